@@ -1,0 +1,112 @@
+#include "app/demo.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+struct object_type_c {
+  const char *type;
+  demo_object_factory_t factory;
+};
+
+std::vector<object_type_c> &ObjectTypes() {
+  static std::vector<object_type_c> types;
+  return types;
+}
+
+} // namespace
+
+void demo_c::AddObjectType(const char *type, demo_object_factory_t factory) {
+  for (object_type_c &known : ObjectTypes())
+    if (EqualsNoCase(known.type, type)) {
+      known.factory = factory;
+      return;
+    }
+  ObjectTypes().push_back({type, factory});
+}
+
+demo_c::demo_c(window_c *main_window, const char *app_title, const char *file_name)
+    : error_c("DEMO", file_name, true), window(main_window), title(app_title), script(file_name),
+      last_tick_time(GetMilliseconds()) {
+  const char *header = script.NextCommand();
+  if (!header || std::strcmp(header, "DEMO") != 0)
+    Error("Unknown file format!");
+  Step();
+  last_tick_time = GetMilliseconds(); // loading time is not demo time
+}
+
+demo_c::~demo_c() { objects.DeleteAll(); }
+
+bool demo_c::WaitUntil(float t) {
+  if (t > wait_target)
+    wait_target = t;
+  if (wait_target != 0) {
+    if (current_time < wait_target)
+      return true;
+    wait_target = 0;
+  }
+  return false;
+}
+
+bool demo_c::Step() {
+  if (wait_target != 0) {
+    if (current_time < wait_target)
+      return true;
+    wait_target = 0;
+  }
+  while (const char *command = script.NextCommand()) {
+    if (EqualsNoCase(command, "WaitFor")) {
+      if (WaitUntil(script.GetFloat(1)))
+        return true;
+    } else if (EqualsNoCase(command, "Wait")) {
+      if (WaitUntil(script.GetFloat(1) + current_time))
+        return true;
+    } else if (EqualsNoCase(command, "AddObject")) {
+      const char *name = script.GetString(1);
+      if (demo_object_c *object = FindObject(name)) {
+        object->AddObject(script);
+        continue;
+      }
+      const char *type = script.GetString(2);
+      demo_object_factory_t factory = nullptr;
+      for (const object_type_c &known : ObjectTypes())
+        if (EqualsNoCase(known.type, type))
+          factory = known.factory;
+      if (!factory)
+        Error(type, "Unknown object type!");
+      objects.Append(factory(*this, script, name));
+    } else if (EqualsNoCase(command, "AddEvent") || EqualsNoCase(command, "RemoveEvent")) {
+      const char *name = script.GetString(1);
+      demo_object_c *object = FindObject(name);
+      if (!object)
+        Error(name, "Object not found!");
+      if (EqualsNoCase(command, "AddEvent"))
+        object->AddEvent(script);
+      else
+        object->RemoveEvent(script);
+    } else {
+      Error(command, "Unknown command!");
+    }
+  }
+  return false;
+}
+
+bool demo_c::Tick() {
+  if (!Step())
+    return false;
+  bool active = false;
+  for (demo_object_c *object = objects.Head(); object; object = object->Next())
+    if (object->Update())
+      active = true;
+  uint32_t now = GetMilliseconds();
+  float elapsed = float(double(now - last_tick_time) * 0.001);
+  last_tick_time = now;
+  for (demo_object_c *object = objects.Head(); object; object = object->Next())
+    if (object->Advance(elapsed))
+      active = true;
+  current_time += elapsed;
+  return active;
+}

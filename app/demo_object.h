@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/lists.h"
+
+class script_c;
+
+// Base of everything the DEMO script can create: a named item of the timeline's object list.
+// The command handlers get the reader positioned on the script line; positional argument 1 is
+// the object's name. Update and Advance answer whether the object is still active.
+class demo_object_c : public virtual_dl_item_c<demo_object_c> {
+public:
+  // Base of the events an object schedules for itself; the object owns and drives them.
+  class demo_event_c : public virtual_dl_item_c<demo_event_c> {
+  public:
+    explicit demo_event_c(const char *event_name = nullptr)
+        : virtual_dl_item_c<demo_event_c>(event_name) {}
+    virtual bool Update() = 0;
+    virtual bool Advance(float) { return true; }
+  };
+
+  explicit demo_object_c(const char *object_name)
+      : virtual_dl_item_c<demo_object_c>(object_name) {}
+
+  virtual void AddEvent(script_c &) {}
+  virtual void RemoveEvent(script_c &) {}
+  virtual void AddObject(script_c &) {}
+  virtual bool Update() = 0;
+  virtual bool Advance(float) { return true; }
+};

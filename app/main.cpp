@@ -1,0 +1,71 @@
+// The player: shows the display setup, opens the window, builds the timeline from k-vale.dem
+// and ticks it whenever no window event waits, until the script ends, no object is active,
+// Escape is pressed or the window is closed.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/demo.h"
+#include "base/error.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace {
+
+const char *app_name = "K-Vale";
+
+// Runs the window and its timeline. The timeline is deleted before the window, on every path
+// out of here, so its objects release what they hold while the window still exists.
+void RunDemo() {
+  window_c window(app_name);
+  std::unique_ptr<demo_c> demo(new demo_c(&window, app_name, "k-vale.dem"));
+  RaiseThreadPriority();
+  bool active = window.HasFocus();
+  for (;;) {
+    window_event_e event;
+    bool quit = false;
+    while (!quit && window.PollEvent(event)) {
+      if (event == WINDOW_EVENT_ACTIVATE)
+        active = true;
+      else if (event == WINDOW_EVENT_DEACTIVATE)
+        active = false;
+      else if (event == WINDOW_EVENT_ESCAPE || event == WINDOW_EVENT_CLOSE)
+        quit = true;
+    }
+    if (quit)
+      return;
+    if (!active) {
+      window.WaitEvent();
+      continue;
+    }
+    if (!demo->Tick())
+      return;
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  bool batch = argc == 2 && std::strcmp(argv[1], "--batch") == 0;
+  if (argc > 1 && !batch) {
+    std::fprintf(stderr, "usage: %s [--batch]\n", argv[0]);
+    return 2;
+  }
+
+  // Every message goes to standard error; outside batch runs it is also shown in a box.
+  report_channel_c channel;
+  channel.stream = stderr;
+  channel.window = !batch;
+  SetWarningChannel(channel);
+  SetErrorChannel(channel);
+  SetMessageBoxHandler(ShowMessageBox);
+
+  try {
+    error_c top_level(app_name, nullptr, true);
+    RunDemo();
+  } catch (const fatal_error_c &error) {
+    ReportError(error);
+    return 255;
+  }
+  return 0;
+}

@@ -1,0 +1,145 @@
+#include "error.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+report_channel_c warning_channel;
+report_channel_c error_channel;
+message_box_handler_t message_box_handler = nullptr;
+const error_c *current_oom_context = nullptr;
+
+void CopyText(char *destination, size_t size, const char *source) {
+  std::strncpy(destination, source ? source : "", size - 1);
+  destination[size - 1] = 0;
+}
+
+void Show(const report_channel_c &channel, bool is_error, const char *module, const char *item,
+          const char *message) {
+  const char *word = is_error ? "Error" : "Warning";
+  if (channel.buffer || channel.stream) {
+    std::string line = FormatReportLine(module, word, item, message);
+    if (channel.buffer)
+      channel.buffer->append(line);
+    if (channel.stream) {
+      if (is_error)
+        std::fputc('\n', channel.stream);
+      std::fputs(line.c_str(), channel.stream);
+      std::fflush(channel.stream);
+    }
+  }
+  if (channel.window && message_box_handler) {
+    std::string caption = module ? std::string(module) + " " + word : std::string(word);
+    std::string text = item ? "[" + std::string(item) + "]\n\n" + message : std::string(message);
+    message_box_handler(caption.c_str(), text.c_str(), is_error);
+  }
+}
+
+} // namespace
+
+fatal_error_c::fatal_error_c(const char *module_tag, const char *item_name, const char *text)
+    : has_module(module_tag != nullptr), has_item(item_name != nullptr) {
+  CopyText(module, sizeof module, module_tag);
+  CopyText(item, sizeof item, item_name);
+  CopyText(message, sizeof message, text);
+  // Formatted here with snprintf, which does not allocate, so that "Out of memory!" can be
+  // raised when the heap is exhausted.
+  if (has_module && has_item)
+    std::snprintf(line, sizeof line, "*** %s Error [%s]: %s\n", module, item, message);
+  else if (has_module)
+    std::snprintf(line, sizeof line, "*** %s Error: %s\n", module, message);
+  else if (has_item)
+    std::snprintf(line, sizeof line, "*** Error [%s]: %s\n", item, message);
+  else
+    std::snprintf(line, sizeof line, "*** Error: %s\n", message);
+}
+
+void FatalError(const char *module, const char *item, const char *message) {
+  throw fatal_error_c(module, item, message);
+}
+
+void Warning(const char *module, const char *item, const char *message) {
+  if (message)
+    Show(warning_channel, false, module, item, message);
+}
+
+void ReportError(const fatal_error_c &error) {
+  Show(error_channel, true, error.Module(), error.Item(), error.Message());
+}
+
+void SetWarningChannel(const report_channel_c &channel) { warning_channel = channel; }
+void SetErrorChannel(const report_channel_c &channel) { error_channel = channel; }
+report_channel_c GetWarningChannel() { return warning_channel; }
+report_channel_c GetErrorChannel() { return error_channel; }
+void SetMessageBoxHandler(message_box_handler_t handler) { message_box_handler = handler; }
+
+std::string FormatReportLine(const char *module, const char *word, const char *item,
+                             const char *message) {
+  std::string line = "*** ";
+  if (module)
+    line.append(module).append(" ");
+  line.append(word);
+  if (item)
+    line.append(" [").append(item).append("]");
+  line.append(": ").append(message).append("\n");
+  return line;
+}
+
+error_c::error_c(const char *module, const char *item_name, bool is_oom_context)
+    : module_tag(module), item_text(item_name ? item_name : ""), has_item(item_name != nullptr),
+      oom_context(is_oom_context), previous_oom(current_oom_context) {
+  if (oom_context)
+    current_oom_context = this;
+}
+
+error_c::~error_c() {
+  if (oom_context)
+    current_oom_context = previous_oom;
+}
+
+void error_c::Error(const char *message) const { FatalError(module_tag, Item(), message); }
+void error_c::Error(const char *item_name, const char *message) const {
+  FatalError(module_tag, item_name, message);
+}
+void error_c::Warn(const char *message) const { Warning(module_tag, Item(), message); }
+void error_c::Warn(const char *item_name, const char *message) const {
+  Warning(module_tag, item_name, message);
+}
+
+void error_c::SetItem(const char *new_item) {
+  has_item = new_item != nullptr;
+  item_text = new_item ? new_item : "";
+}
+
+const error_c *error_c::CurrentOomContext() { return current_oom_context; }
+
+// Every allocation of the program goes through these. While an out-of-memory context is current
+// a failed allocation raises "Out of memory!" with that context's module and item instead of
+// returning; the nothrow forms still return null so that callers that test their allocations
+// can report a more precise item.
+void *operator new(std::size_t size) {
+  if (size == 0)
+    size = 1;
+  if (void *p = std::malloc(size))
+    return p;
+  if (current_oom_context)
+    FatalError(current_oom_context->Module(), current_oom_context->Item(), "Out of memory!");
+  throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size) { return operator new(size); }
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  return std::malloc(size ? size : 1);
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+  return std::malloc(size ? size : 1);
+}
+
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,22 @@
+#pragma once
+
+// Case-insensitive equality for ASCII letters only: "A".."Z" map to lower case, every other
+// byte compares as it is. Command words, object names and parameter names use it.
+bool EqualsNoCase(const char *a, const char *b);
+
+// An owned text: a heap copy of the text it is given. Without a text, or when the copy cannot
+// be made, it refers to one shared empty text that is never freed.
+class string_c {
+public:
+  explicit string_c(const char *text = nullptr);
+  string_c(const string_c &other) : string_c(other.text) {}
+  string_c &operator=(const string_c &other);
+  ~string_c();
+
+  const char *Get() const { return text; }
+  operator const char *() const { return text; }
+
+private:
+  void Assign(const char *source);
+  char *text;
+};

@@ -1,0 +1,25 @@
+#include "platform/clock.h"
+
+#include <SDL.h>
+
+namespace {
+
+class system_clock_c : public clock_c {
+public:
+  uint32_t Milliseconds() override { return SDL_GetTicks(); }
+  void Sleep(uint32_t milliseconds) override { SDL_Delay(milliseconds); }
+};
+
+system_clock_c system_clock;
+clock_c *current_clock = &system_clock;
+
+} // namespace
+
+uint32_t GetMilliseconds() { return current_clock->Milliseconds(); }
+void SleepMilliseconds(uint32_t milliseconds) { current_clock->Sleep(milliseconds); }
+
+clock_c *SetClock(clock_c *clock) {
+  clock_c *previous = current_clock;
+  current_clock = clock ? clock : &system_clock;
+  return previous;
+}

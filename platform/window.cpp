@@ -1,0 +1,72 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include "base/error.h"
+
+window_c::window_c(const char *title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    FatalError("K-Vale", nullptr, "Unable to create window!");
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
+                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    FatalError("K-Vale", nullptr, "Unable to create window!");
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_RaiseWindow(window);
+}
+
+window_c::~window_c() {
+  SDL_DestroyWindow(window);
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool window_c::PollEvent(window_event_e &event) {
+  SDL_Event e;
+  if (!SDL_PollEvent(&e))
+    return false;
+  event = WINDOW_EVENT_OTHER;
+  switch (e.type) {
+  case SDL_QUIT:
+    event = WINDOW_EVENT_CLOSE;
+    break;
+  case SDL_KEYDOWN:
+    if (e.key.keysym.sym == SDLK_ESCAPE)
+      event = WINDOW_EVENT_ESCAPE;
+    break;
+  case SDL_WINDOWEVENT:
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      event = WINDOW_EVENT_ACTIVATE;
+    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      event = WINDOW_EVENT_DEACTIVATE;
+    else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+      event = WINDOW_EVENT_CLOSE;
+    break;
+  }
+  return true;
+}
+
+void window_c::WaitEvent() { SDL_WaitEvent(nullptr); }
+
+bool window_c::HasFocus() const {
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+int window_c::GetWidth() const {
+  int w = 0;
+  SDL_GetWindowSize(window, &w, nullptr);
+  return w;
+}
+
+int window_c::GetHeight() const {
+  int h = 0;
+  SDL_GetWindowSize(window, nullptr, &h);
+  return h;
+}
+
+void RaiseThreadPriority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }

@@ -1,0 +1,39 @@
+#pragma once
+
+struct SDL_Window;
+
+// What the main loop needs to know of the window system's events.
+enum window_event_e {
+  WINDOW_EVENT_OTHER,
+  WINDOW_EVENT_ACTIVATE,   // the window gained the input focus
+  WINDOW_EVENT_DEACTIVATE, // the window lost the input focus
+  WINDOW_EVENT_ESCAPE,     // the Escape key went down
+  WINDOW_EVENT_CLOSE,      // the window manager or the system asked the program to quit
+};
+
+// The one window of the program: borderless, always on top, at (0, 0) with the size of the
+// desktop, cursor hidden. Creation failure is the fatal error "Unable to create window!".
+class window_c {
+public:
+  explicit window_c(const char *title);
+  window_c(const window_c &) = delete;
+  window_c &operator=(const window_c &) = delete;
+  ~window_c();
+
+  // Takes the next waiting event; false when none waits.
+  bool PollEvent(window_event_e &event);
+  // Blocks until an event arrives.
+  void WaitEvent();
+  // Whether the window has the input focus now.
+  bool HasFocus() const;
+
+  int GetWidth() const;
+  int GetHeight() const;
+  SDL_Window *GetSDLWindow() const { return window; }
+
+private:
+  SDL_Window *window = nullptr;
+};
+
+// Raises the calling thread to the highest priority the system grants; a refusal is ignored.
+void RaiseThreadPriority();

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing K-Vale needs.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the engine links
+  libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev
+  # headless display, sound and image tools used by the tests and the sample demo
+  xvfb xauth x11-utils mesa-utils imagemagick lame mpg123 sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
