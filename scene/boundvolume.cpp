@@ -47,9 +47,9 @@ void boundbox_c::Dump(std::ostream &out) const {
   const vec3_c center = vec3_c(min).Add(max).Scale(0.5f);
   const vec3_c extent = vec3_c(max).Sub(min);
   out << "Minimum Corner: " << min.x << ' ' << min.y << ' ' << min.z
-      << "\nMaximum Corner: " << max.x << ' ' << max.y << ' ' << max.z
-      << "\nCenter: " << center.x << ' ' << center.y << ' ' << center.z
-      << "\nExtent: " << extent.x << 'x' << extent.y << 'x' << extent.z << '\n';
+      << "\nMaximum Corner: " << max.x << ' ' << max.y << ' ' << max.z << "\nCenter: " << center.x
+      << ' ' << center.y << ' ' << center.z << "\nExtent: " << extent.x << 'x' << extent.y << 'x'
+      << extent.z << '\n';
 }
 
 void boundrect_c::Set(const vec3_c &min, const vec3_c &max) {

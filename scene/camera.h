@@ -29,12 +29,12 @@ public:
   // inverse of the object's world matrix) as the eye position.
   void SetEyePosition(const mat34_c &to_object);
 
-  float zoom = 3.2f;       // focal zoom; larger is narrower
+  float zoom = 3.2f;        // focal zoom; larger is narrower
   float blur_length = 0.0f; // recorded from scene files; not drawn
   vec3_c world_position;
-  mat34_c view_matrix;     // world to camera
-  mat34_c view_rotation;   // rotation part of the view matrix
-  mat34_c camera_rotation; // camera to world: inverse of the view rotation
+  mat34_c view_matrix;       // world to camera
+  mat34_c view_rotation;     // rotation part of the view matrix
+  mat34_c camera_rotation;   // camera to world: inverse of the view rotation
   float projection_x = 0.0f; // reciprocals of the screen scales of the projection
   float projection_y = 0.0f;
   mat34_c view_projection; // view matrix followed by the projection scale

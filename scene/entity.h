@@ -13,12 +13,12 @@ class transformation_c;
 // so that one nine-channel envelope writes them all (see Channels).
 class track_c {
 public:
-  vec3_c position;                  // local position, in the parent's space
-  float heading = 0.0f;             // about y, radians
-  float pitch = 0.0f;               // about x
-  float bank = 0.0f;                // about z
-  vec3_c scale = vec3_c(1, 1, 1);   // local scale
-  int32_t look_ahead = 0;           // path alignment frames from scene files (0 = off); unused
+  vec3_c position;                    // local position, in the parent's space
+  float heading = 0.0f;               // about y, radians
+  float pitch = 0.0f;                 // about x
+  float bank = 0.0f;                  // about z
+  vec3_c scale = vec3_c(1, 1, 1);     // local scale
+  int32_t look_ahead = 0;             // path alignment frames from scene files (0 = off); unused
   transformation_c *parent = nullptr; // not owned
   transformation_c *target = nullptr; // not owned; aims cameras and lights
 

@@ -114,10 +114,10 @@ void envelope_c::evaluate(float x) {
     const float p0 = key0.values[channel];
     const float p1 = key1.values[channel];
     const float d = p1 - p0;
-    const float dd0 = prev ? adj0 * (a0 * (p0 - prev->values[channel]) + b0 * d)
-                           : 0.5f * (a0 + b0) * d;
-    const float ds1 = next ? adj1 * (b1 * (next->values[channel] - p1) + a1 * d)
-                           : 0.5f * (a1 + b1) * d;
+    const float dd0 =
+        prev ? adj0 * (a0 * (p0 - prev->values[channel]) + b0 * d) : 0.5f * (a0 + b0) * d;
+    const float ds1 =
+        next ? adj1 * (b1 * (next->values[channel] - p1) + a1 * d) : 0.5f * (a1 + b1) * d;
     output[channel] = h1 * p0 + h2 * p1 + h3 * dd0 + h4 * ds1;
   }
 }

@@ -55,7 +55,7 @@ public:
   void SetPivot(const vec3_c &point) { pivot.Set(-point.x, -point.y, -point.z); }
   vec3_c GetPivot() const { return vec3_c(0.0f - pivot.x, 0.0f - pivot.y, 0.0f - pivot.z); }
 
-  vec3_c pivot;             // minus the pivot point
+  vec3_c pivot;              // minus the pivot point
   float morph_amount = 0.0f; // metamorph level 0..1
   float dissolve = 0.0f;     // 0 opaque, 1 fully dissolved (not drawn)
   uint16_t item_flags = 0;
