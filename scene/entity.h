@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "scene/vecmath.h"
 
@@ -29,6 +31,10 @@ public:
   // own position member, not its world position), else its own heading and pitch.
   void GetAimedAngles(float &aimed_heading, float &aimed_pitch) const;
 };
+
+static_assert(std::is_standard_layout<track_c>::value &&
+                  offsetof(track_c, scale) == offsetof(track_c, position) + 6 * sizeof(float),
+              "the nine placement floats must be contiguous");
 
 // An item the scene evaluates once per frame.
 class entity_c : public track_c {

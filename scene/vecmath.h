@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The engine's small math layer: three-component vectors, affine 3x4 matrices and their 4x4
 // OpenGL form, and a fast reciprocal square root. Everything works in place on single-precision
@@ -230,3 +231,9 @@ inline vec3_c &vec3_c::Transform(const vec3_c &s, const mat34_c &t) {
 }
 
 inline vec3_c &vec3_c::Transform(const mat34_c &t) { return Transform(*this, t); }
+
+// Vectors and matrices are handed to OpenGL and written by envelopes as plain float arrays.
+static_assert(sizeof(vec3_c) == 3 * sizeof(float) && std::is_trivially_copyable<vec3_c>::value,
+              "vec3_c must be three packed floats");
+static_assert(sizeof(mat34_c) == 12 * sizeof(float), "mat34_c must be twelve packed floats");
+static_assert(sizeof(mat44_c) == 16 * sizeof(float), "mat44_c must be sixteen packed floats");
