@@ -31,7 +31,6 @@ public:
   // world matrix = [translation(pivot)] * scale * Rz(bank) * Rx(pitch) * Ry(heading) *
   // translation(position) * parent's world matrix; world rotation without scale or translation.
   void Update(transformation_c *parent) override;
-  transformation_c *GetDependency() override { return nullptr; }
   ~object_c() override = default;
   // Corners of the object's bounding box in object space; a point at the origin here.
   virtual const vec3_c &GetMinCorner();
