@@ -136,6 +136,7 @@ void image_c::Fill(uint32_t value) {
     size_t i = 0;
     for (; i + 4 <= row_bytes; i += 4)
       std::memcpy(row + i, &word, 4);
-    std::memcpy(row + i, bytes, row_bytes - i);
+    for (; i < row_bytes; i++)
+      row[i] = bytes[i & 3];
   }
 }

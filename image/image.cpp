@@ -61,8 +61,14 @@ void image_c::Decode(const ifsfile_c &file, int32_t requested_depth) {
 
 void image_c::DecodeAs(const ifsfile_c &file, int32_t requested_depth) {
   Decode(file, requested_depth);
-  if (requested_depth != 0 && requested_depth != depth)
+  if (requested_depth == 0 || requested_depth == depth)
+    return;
+  try {
     Convert(requested_depth, file.GetPath());
+  } catch (const fatal_error_c &) {
+    Destroy(); // a failed decode-as leaves no image, as a failed decode does
+    throw;
+  }
 }
 
 void image_c::DecodeFileAs(const char *name, int32_t requested_depth) {

@@ -45,9 +45,11 @@ public:
   int32_t RowSize() const { return (width + pad) * BytesPerPixel(); }
 
   // Creates the image from a PNG or JPEG file in memory. The depth follows the request as far
-  // as the decoder delivers it directly and can differ from it.
+  // as the decoder delivers it directly and can differ from it. Errors carry the file's name; on
+  // failure the image is left empty.
   void Decode(const ifsfile_c &file, int32_t requested_depth);
   // Decode, then convert to the requested depth if it is non-zero and differs from the result.
+  // On any failure the image is left empty.
   void DecodeAs(const ifsfile_c &file, int32_t requested_depth);
   // Loads the named file through the file layer and decodes it as above.
   void DecodeFileAs(const char *name, int32_t requested_depth);

@@ -15,16 +15,16 @@ const char *module = "IMAGE";
 // image, and their cubic convolution weights.
 struct taps_c {
   int32_t index[4];
-  float weight[4];
+  double weight[4];
 };
 
 // For the sample coordinate u: n = u truncated, t = u - n; the taps are n - 2 to n + 1, so that
 // the curve is centred between the taps n - 1 and n.
-void ComputeTaps(float u, float a, int32_t size, taps_c &taps) {
+void ComputeTaps(float u, double a, int32_t size, taps_c &taps) {
   int32_t n = int32_t(u);
-  float t = u - float(n);
-  float t2 = t * t;
-  float t3 = t2 * t;
+  double t = double(u) - n;
+  double t2 = t * t;
+  double t3 = t2 * t;
   taps.weight[0] = a * t3 - 2 * a * t2 + a * t;
   taps.weight[1] = (a + 2) * t3 - (a + 3) * t2 + 1;
   taps.weight[2] = (2 * a + 3) * t2 - (a + 2) * t3 - a * t;
@@ -56,7 +56,7 @@ void ResampleColour(uint8_t *target, int32_t size, const uint8_t *const rows[4],
     for (int32_t r = 0; r < 4; r++)
       for (int32_t c = 0; c < 4; c++)
         sum += vertical.weight[r] * horizontal.weight[c] *
-               (rows[r][horizontal.index[c] * size + channel] * scale);
+               (rows[r][horizontal.index[c] * size + channel] * double(scale));
     sum = sum < 0.0 ? 0.0 : sum > 1.0 ? 1.0 : sum;
     target[channel] = uint8_t(sum * 255.0);
   }
