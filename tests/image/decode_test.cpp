@@ -338,6 +338,29 @@ TEST_F(DecodeTest, SizesBeyondThirtyTwoBitsAreOutOfMemory) {
   ExpectFailure("huge.jpg", 0, "Out of memory!");
 }
 
+// Damaged files either decode or end in a fatal error: never a crash or a read past the end.
+TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
+  files->Convert("source.pam -define png:color-type=6 -depth 8 damaged_source.png");
+  std::mt19937 random(11);
+  for (const char *name : {"damaged_source.png", "colour.jpg"}) {
+    const std::vector<uint8_t> original = files->Read(name);
+    for (int32_t round = 0; round < 150; round++) {
+      std::vector<uint8_t> bytes = original;
+      for (int32_t k = 0; k < 1 + round % 4; k++)
+        bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+      files->Write("damaged", bytes);
+      image_c image;
+      try {
+        files->Decode(image, "damaged", round % 2 ? 24 : -32);
+        EXPECT_NE(image.pixels, nullptr);
+      } catch (const fatal_error_c &error) {
+        EXPECT_STREQ(error.Module(), "IMAGE");
+        EXPECT_EQ(image.pixels, nullptr);
+      }
+    }
+  }
+}
+
 TEST_F(DecodeTest, LibpngWarningsAreShownAndDecodingGoesOn) {
   files->Convert("source.pam -alpha off -define png:color-type=2 -depth 8 warn_source.png");
   std::vector<uint8_t> png = files->Read("warn_source.png");
