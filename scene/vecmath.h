@@ -99,9 +99,7 @@ public:
     return Set(float((packed >> 16) & 0xFF) * k, float((packed >> 8) & 0xFF) * k,
                float(packed & 0xFF) * k);
   }
-  uint32_t GetColor() const {
-    return (ColorByte(x) << 16) | (ColorByte(y) << 8) | ColorByte(z);
-  }
+  uint32_t GetColor() const { return (ColorByte(x) << 16) | (ColorByte(y) << 8) | ColorByte(z); }
 
 private:
   // channel * 255 truncated toward zero, low byte kept. A product that no 32-bit integer holds

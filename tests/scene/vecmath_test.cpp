@@ -64,7 +64,8 @@ TEST(Matrix, InverseOfComposedPlacementsGivesIdentity) {
 }
 
 TEST(Matrix, ProductAppliesLeftOperandFirst) {
-  // Translate by (1, 0, 0), then rotate by +90 degrees about z: (0, 0, 0) -> (1, 0, 0) -> (0, 1, 0).
+  // Translate by (1, 0, 0), then turn +90 degrees about z: the origin goes to (1, 0, 0), then
+  // to (0, 1, 0).
   mat34_c translate, rotate, product;
   translate.SetTranslation(vec3_c(1, 0, 0));
   rotate.SetRotationZ(kHalfPi);
