@@ -10,8 +10,8 @@ window_c::window_c(const char *title) {
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
     window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
-                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_OPENGL |
+                                  SDL_WINDOW_SHOWN);
   if (!window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     FatalError("K-Vale", nullptr, "Unable to create window!");

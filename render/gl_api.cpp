@@ -3,11 +3,11 @@
 namespace {
 
 const gl_api_c system_api = {
-    glGetString, glGetBooleanv, glGetIntegerv, glGetError, glEnable,     glDisable,
-    glHint,      glViewport,    glDrawBuffer,  glReadBuffer, glCullFace, glFrontFace,
-    glDepthFunc, glDepthMask,   glBlendFunc,   glShadeModel, glPolygonMode, glLineWidth,
+    glGetString, glGetBooleanv, glGetIntegerv, glGetError,   glEnable,       glDisable,
+    glHint,      glViewport,    glDrawBuffer,  glReadBuffer, glCullFace,     glFrontFace,
+    glDepthFunc, glDepthMask,   glBlendFunc,   glShadeModel, glPolygonMode,  glLineWidth,
     glFogi,      glFogf,        glFogfv,       glMatrixMode, glLoadIdentity, glLoadMatrixf,
-    glOrtho,     glFrustum,     glBindTexture, glTexEnvi,    glClearColor, glClear,
+    glOrtho,     glFrustum,     glBindTexture, glTexEnvi,    glClearColor,   glClear,
     glBegin,     glEnd,         glColor4f,     glVertex3fv,
 };
 

@@ -37,8 +37,8 @@ struct gl_api_c {
   void (*LoadMatrixf)(const GLfloat *m);
   void (*Ortho)(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val,
                 GLdouble far_val);
-  void (*Frustum)(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top,
-                  GLdouble near_val, GLdouble far_val);
+  void (*Frustum)(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val,
+                  GLdouble far_val);
 
   // Textures
   void (*BindTexture)(GLenum target, GLuint texture);

@@ -7,8 +7,7 @@
 #include "scene/camera.h"
 #include "scene/vecmath.h"
 
-void gl_renderer_c::SetRenderViewport(int32_t x, int32_t y, int32_t new_width,
-                                      int32_t new_height) {
+void gl_renderer_c::SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) {
   SetViewport(x, y, new_width, new_height);
 }
 
@@ -38,8 +37,7 @@ void gl_renderer_c::DumpInfo(std::ostream &out) {
 }
 
 void gl_renderer_c::BeginScene(float near_plane, float far_plane) {
-  SetPerspective(current_camera->projection_x, current_camera->projection_y, near_plane,
-                 far_plane);
+  SetPerspective(current_camera->projection_x, current_camera->projection_y, near_plane, far_plane);
   SetFogParams(current_fog);
   SetSmoothing((quality_flags & QUALITY_SMOOTHING) != 0);
 }
@@ -64,8 +62,7 @@ void gl_renderer_c::DrawRectBox(const vec3_c *corners, const mat34_c &transform,
   gl.End();
 }
 
-void gl_renderer_c::DrawBox(const vec3_c *corners, const mat34_c &transform,
-                            const vec3_c &color) {
+void gl_renderer_c::DrawBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) {
   SetView(transform);
   SetColor(color, 1.0f);
   gl.Begin(GL_LINE_LOOP);

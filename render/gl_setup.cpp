@@ -152,8 +152,7 @@ void gl_setup_c::SetOrtho() {
     ApplyOrtho();
 }
 
-void gl_setup_c::SetPerspective(float x_factor, float y_factor, float near_plane,
-                                float far_plane) {
+void gl_setup_c::SetPerspective(float x_factor, float y_factor, float near_plane, float far_plane) {
   if (perspective && x_factor == projection_x && y_factor == projection_y &&
       near_plane == projection_near && far_plane == projection_far)
     return;

@@ -104,20 +104,20 @@ private:
   const gl_texture_binding_c *bound_map = nullptr;
   bool has_clip_volume_hint = false;
 
-  bool perspective = false;       // a perspective projection is loaded
-  bool view_loaded = false;       // a non-identity view matrix is loaded
-  bool clipping = false;          // volume clipping on
+  bool perspective = false; // a perspective projection is loaded
+  bool view_loaded = false; // a non-identity view matrix is loaded
+  bool clipping = false;    // volume clipping on
   bool depth_test = false;
-  bool fog_params = false;        // fog parameters present
-  bool fog = false;               // fog enabled
-  bool fog_black = false;         // the black fog colour is selected
+  bool fog_params = false; // fog parameters present
+  bool fog = false;        // fog enabled
+  bool fog_black = false;  // the black fog colour is selected
   bool smoothing = false;
   bool wireframe = false;
   bool additive = false;
   bool alpha = false;
   bool multiply = false;
   bool smooth_shading = false;
-  bool texture_bound = false;     // a texture is bound through SetTexture
-  bool modulate = false;          // texture environment is modulate
-  bool texture_matrix = false;    // a non-identity texture matrix is loaded
+  bool texture_bound = false;  // a texture is bound through SetTexture
+  bool modulate = false;       // texture environment is modulate
+  bool texture_matrix = false; // a non-identity texture matrix is loaded
 };

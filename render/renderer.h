@@ -65,8 +65,7 @@ public:
   camera_c *GetCamera() const { return current_camera; }
   const fog_c *GetFog() const { return current_fog; }
 
-  virtual void SetRenderViewport(int32_t x, int32_t y, int32_t new_width,
-                                 int32_t new_height) = 0;
+  virtual void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) = 0;
   virtual ~renderer_c() = default;
   // Fills both buffers with the colour.
   virtual void Blank(const vec3_c &color) = 0;

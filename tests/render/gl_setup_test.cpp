@@ -107,14 +107,10 @@ TEST(GLSetupInit, AcceptsVersion11AndLaterOnly) {
     const char *version;
     bool accepted;
   } cases[] = {
-      {"1.0", false},
-      {"1.0.3 Old", false},
-      {"0.9", false},
-      {"", false},
-      {"1.1", true},
-      {"1.2.1 Mesa", true},
-      {"2.0", true},
-      {"4.6 (Compatibility Profile) Mesa 23.2.1", true},
+      {"1.0", false}, {"1.0.3 Old", false},
+      {"0.9", false}, {"", false},
+      {"1.1", true},  {"1.2.1 Mesa", true},
+      {"2.0", true},  {"4.6 (Compatibility Profile) Mesa 23.2.1", true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.version);
@@ -156,10 +152,14 @@ TEST(GLSetupCheckError, KnownErrorsAreFatalOthersAreReturned) {
     GLenum code;
     const char *message;
   } cases[] = {
-      {GL_INVALID_ENUM, "Unacceptable value!"},  {GL_INVALID_VALUE, "Invalid value!"},
-      {GL_INVALID_OPERATION, "Invalid operation!"}, {GL_STACK_OVERFLOW, "Stack overflow!"},
-      {GL_STACK_UNDERFLOW, "Stack underflow!"},  {GL_OUT_OF_MEMORY, "Out of memory!"},
-      {GL_NO_ERROR, nullptr},                    {0x8031, nullptr},
+      {GL_INVALID_ENUM, "Unacceptable value!"},
+      {GL_INVALID_VALUE, "Invalid value!"},
+      {GL_INVALID_OPERATION, "Invalid operation!"},
+      {GL_STACK_OVERFLOW, "Stack overflow!"},
+      {GL_STACK_UNDERFLOW, "Stack underflow!"},
+      {GL_OUT_OF_MEMORY, "Out of memory!"},
+      {GL_NO_ERROR, nullptr},
+      {0x8031, nullptr},
   };
   gl_recorder_c recorder;
   gl_setup_c setup;
@@ -210,8 +210,8 @@ TEST_F(gl_setup_f, RequestsOfTheCurrentStateIssueNothing) {
   // Fog is on only with parameters.
   setup.SetFogParams(&fog);
   setup.SetFog(true);
-  EXPECT_EQ(Take(), calls_t({"glFogf(GL_FOG_START, 1)", "glFogf(GL_FOG_END, 2)",
-                             "glEnable(GL_FOG)"}));
+  EXPECT_EQ(Take(),
+            calls_t({"glFogf(GL_FOG_START, 1)", "glFogf(GL_FOG_END, 2)", "glEnable(GL_FOG)"}));
 }
 
 // Each change reaches OpenGL once; repeating it issues nothing.
@@ -222,21 +222,28 @@ TEST_F(gl_setup_f, EachChangeIsAppliedOnceThenSkipped) {
     void (*change)(gl_setup_c &);
     calls_t expected;
   } cases[] = {
-      {"viewport", [](gl_setup_c &s) { s.SetViewport(0, 0, 640, 480); },
+      {"viewport",
+       [](gl_setup_c &s) { s.SetViewport(0, 0, 640, 480); },
        {"glViewport(0, 0, 640, 480)"}},
-      {"perspective", [](gl_setup_c &s) { s.SetPerspective(0.5f, 0.25f, 2.0f, 100.0f); },
+      {"perspective",
+       [](gl_setup_c &s) { s.SetPerspective(0.5f, 0.25f, 2.0f, 100.0f); },
        {"glMatrixMode(GL_PROJECTION)", "glLoadIdentity()", "glFrustum(-1, 1, -0.5, 0.5, 2, 100)"}},
-      {"clipping", [](gl_setup_c &s) { s.SetClipping(false); },
+      {"clipping",
+       [](gl_setup_c &s) { s.SetClipping(false); },
        {"glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, GL_FASTEST)"}},
       {"depth test", [](gl_setup_c &s) { s.SetDepthTest(true); }, {"glEnable(GL_DEPTH_TEST)"}},
-      {"smoothing", [](gl_setup_c &s) { s.SetSmoothing(true); },
+      {"smoothing",
+       [](gl_setup_c &s) { s.SetSmoothing(true); },
        {"glEnable(GL_POINT_SMOOTH)", "glEnable(GL_LINE_SMOOTH)", "glEnable(GL_POLYGON_SMOOTH)"}},
-      {"fog parameters", [](gl_setup_c &s) { s.SetFogParams(&fog); },
+      {"fog parameters",
+       [](gl_setup_c &s) { s.SetFogParams(&fog); },
        {"glFogf(GL_FOG_START, 10)", "glFogf(GL_FOG_END, 100)"}},
-      {"wireframe", [](gl_setup_c &s) { s.SetWireframe(true); },
+      {"wireframe",
+       [](gl_setup_c &s) { s.SetWireframe(true); },
        {"glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)"}},
       {"line width", [](gl_setup_c &s) { s.SetLineWidth(2.5f); }, {"glLineWidth(2.5)"}},
-      {"blending", [](gl_setup_c &s) { s.SetBlending(false, true, false); },
+      {"blending",
+       [](gl_setup_c &s) { s.SetBlending(false, true, false); },
        {"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
         "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)"}},
       {"shading", [](gl_setup_c &s) { s.SetShading(true); }, {"glShadeModel(GL_SMOOTH)"}},
@@ -343,8 +350,8 @@ TEST_F(gl_setup_f, FogColourFollowsAdditiveBlendingOnlyWhileFogIsOn) {
   setup.SetBlending(false, false, false);
   EXPECT_EQ(Take(), calls_t({own}));
   setup.SetBlending(true, false, false);
-  EXPECT_EQ(Take(), calls_t({"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
-                             "glBlendFunc(1, 1)", black}));
+  EXPECT_EQ(Take(),
+            calls_t({"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)", "glBlendFunc(1, 1)", black}));
   setup.SetBlending(true, true, false); // still additive: colour stays black
   EXPECT_EQ(Take(), calls_t({"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
                              "glBlendFunc(GL_SRC_ALPHA, 1)"}));
