@@ -10,8 +10,8 @@ window_c::window_c(const char *title) {
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
     window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
-                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_OPENGL |
+                                  SDL_WINDOW_SHOWN);
   if (!window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     FatalError("K-Vale", nullptr, "Unable to create window!");
@@ -24,6 +24,30 @@ window_c::~window_c() {
   SDL_DestroyWindow(window);
   SDL_ShowCursor(SDL_ENABLE);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool window_c::Rebuild() {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  const Uint32 kept = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_OPENGL |
+                      SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN;
+  Uint32 flags = SDL_GetWindowFlags(window);
+  SDL_Window *rebuilt =
+      SDL_CreateWindow(SDL_GetWindowTitle(window), x, y, w, h, (flags & kept) | SDL_WINDOW_OPENGL);
+  if (!rebuilt)
+    return false;
+  SDL_DisplayMode mode;
+  bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN &&
+                    SDL_GetWindowDisplayMode(window, &mode) == 0;
+  SDL_DestroyWindow(window);
+  window = rebuilt;
+  if (fullscreen && (SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+                     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0))
+    return false;
+  if (flags & SDL_WINDOW_SHOWN)
+    SDL_RaiseWindow(window);
+  return true;
 }
 
 bool window_c::PollEvent(window_event_e &event) {

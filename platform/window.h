@@ -27,6 +27,11 @@ public:
   // Whether the window has the input focus now.
   bool HasFocus() const;
 
+  // Makes a new SDL window with the same title, place, size, flags and full-screen mode, so that
+  // it takes up the OpenGL attributes set since, and drops the old one. False when no window can
+  // be made with those attributes; the old one is kept then.
+  bool Rebuild();
+
   int GetWidth() const;
   int GetHeight() const;
   SDL_Window *GetSDLWindow() const { return window; }

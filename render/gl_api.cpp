@@ -1,0 +1,18 @@
+#include "render/gl_api.h"
+
+namespace {
+
+const gl_api_c system_api = {
+    glGetString, glGetBooleanv, glGetIntegerv, glGetError,   glEnable,       glDisable,
+    glHint,      glViewport,    glDrawBuffer,  glReadBuffer, glCullFace,     glFrontFace,
+    glDepthFunc, glDepthMask,   glBlendFunc,   glShadeModel, glPolygonMode,  glLineWidth,
+    glFogi,      glFogf,        glFogfv,       glMatrixMode, glLoadIdentity, glLoadMatrixf,
+    glOrtho,     glFrustum,     glBindTexture, glTexEnvi,    glClearColor,   glClear,
+    glBegin,     glEnd,         glColor4f,     glVertex3fv,
+};
+
+} // namespace
+
+gl_api_c gl = system_api;
+
+const gl_api_c &SystemGLApi() { return system_api; }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "render/gl_setup.h"
+#include "render/zbuf_renderer.h"
+
+class window_c;
+
+// The OpenGL implementation of the drawing operations. State changes go through the gl_setup_c
+// cache; clearing and buffer swaps are the only other OpenGL work here.
+class gl_renderer_c : public zbuf_renderer_c, public gl_setup_c {
+public:
+  void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) override;
+  void Blank(const vec3_c &color) override;
+  void ClearDepth() override;
+  void ClearScreen(const vec3_c &color) override;
+  void EndFrame() override;
+  // The OpenGL information, a blank line, then the cache statistics.
+  void DumpInfo(std::ostream &out) override;
+  void BeginScene(float near_plane, float far_plane) override;
+  void BeginBoxes() override;
+  void DrawRectBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) override;
+  void DrawBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) override;
+
+protected:
+  gl_renderer_c() = default;
+  // Textures made at 24 colour bits or more default to the best-quality packing.
+  void SetDefaultPacking();
+};
+
+// Switches the display to the requested mode and draws full screen; the desktop mode comes back
+// when the renderer goes (also when a fatal error ends the program).
+class fullscreen_gl_renderer_c : public gl_renderer_c {
+public:
+  // With colour bits 0, tries 32, 24 and then 16 bits. Fatal "OpenGL doesn't support this mode!"
+  // when no try gets a mode, a pixel format and a context.
+  fullscreen_gl_renderer_c(window_c *window, int32_t width, int32_t height, int32_t color_bits,
+                           int32_t depth_bits);
+  ~fullscreen_gl_renderer_c() override;
+
+private:
+  bool TryMode(int32_t width, int32_t height, int32_t bits, int32_t depth_bits);
+  void Release();
+};
+
+// Draws in the window as it is, at the window's size.
+class windowed_gl_renderer_c : public gl_renderer_c {
+public:
+  windowed_gl_renderer_c(window_c *window, int32_t color_bits, int32_t depth_bits);
+  ~windowed_gl_renderer_c() override;
+};

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "base/error.h"
+#include "gl_recorder.h"
+#include "platform/window.h"
+#include "render/gl_api.h"
+#include "render/gl_renderer.h"
+#include "scene/vecmath.h"
+
+// These tests draw through a real OpenGL context on an X display (xvfb-run in headless runs).
+namespace {
+
+// The colour of the pixel at (x, y) of the given buffer, as 0xRRGGBB.
+uint32_t ReadPixel(GLenum buffer, int x, int y) {
+  unsigned char rgb[3] = {};
+  glReadBuffer(buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  glReadBuffer(GL_BACK);
+  return (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
+}
+
+class gl_renderer_f : public ::testing::Test {
+protected:
+  gl_renderer_f() : window("K-Vale test") {}
+  window_c window;
+};
+
+TEST_F(gl_renderer_f, WindowedRendererTakesTheWindowSizeAndClears) {
+  windowed_gl_renderer_c renderer(&window, 24, 16);
+  EXPECT_EQ(renderer.GetWidth(), window.GetWidth());
+  EXPECT_EQ(renderer.GetHeight(), window.GetHeight());
+  EXPECT_GE(renderer.GetColorBits(), 24);
+  EXPECT_GE(renderer.GetDepthBits(), 16);
+  EXPECT_EQ(renderer.texture_packing, render_config_c::PACKING_BEST_QUALITY);
+  EXPECT_GT(renderer.GetMaxTextureSize(), 0);
+
+  renderer.ClearScreen(vec3_c(1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(ReadPixel(GL_BACK, 10, 10), 0xFF0000u);
+  // Blank clears, shows the frame and clears the new back buffer as well.
+  renderer.Blank(vec3_c(0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(ReadPixel(GL_BACK, 10, 10), 0x0000FFu);
+  {
+    gl_recorder_c recorder;
+    renderer.Blank(vec3_c(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(recorder.calls, std::vector<std::string>({"glClearColor(0, 0, 1, 1)",
+                                                        "glClear(16384)", "glClear(16384)"}));
+  }
+  // Clearing the depth alone leaves the colour.
+  renderer.ClearDepth();
+  EXPECT_EQ(ReadPixel(GL_BACK, 10, 10), 0x0000FFu);
+  EXPECT_EQ(renderer.CheckError(), 0u);
+}
+
+TEST_F(gl_renderer_f, ViewportsComeFromScreenFractions) {
+  windowed_gl_renderer_c renderer(&window, 0, 16);
+  renderer.SetSize(800, 600);
+  renderer.SetViewportFraction(0.25f, 0.5f, 0.5f, 0.25f);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 200);
+  EXPECT_EQ(viewport[1], 300);
+  EXPECT_EQ(viewport[2], 400);
+  EXPECT_EQ(viewport[3], 150);
+  EXPECT_FLOAT_EQ(renderer.GetHalfViewportWidth(), 200.0f);
+  EXPECT_FLOAT_EQ(renderer.GetHalfViewportHeight(), 75.0f);
+}
+
+TEST_F(gl_renderer_f, DumpInfoDescribesTheContext) {
+  windowed_gl_renderer_c renderer(&window, 24, 16);
+  std::ostringstream out;
+  renderer.DumpInfo(out);
+  std::string text = out.str();
+  EXPECT_EQ(text.rfind("OpenGL Vendor: ", 0), 0u);
+  EXPECT_NE(text.find("\nOpenGL Version: "), std::string::npos);
+  std::ostringstream size;
+  size << "\nMaximum Texture Size: " << renderer.GetMaxTextureSize() << 'x'
+       << renderer.GetMaxTextureSize() << '\n';
+  EXPECT_NE(text.find(size.str()), std::string::npos);
+}
+
+// The real context answers with a version string of our choosing.
+const char *faked_version = nullptr;
+const GLubyte *FakeVersion(GLenum name) {
+  if (name == GL_VERSION)
+    return reinterpret_cast<const GLubyte *>(faked_version);
+  return glGetString(name);
+}
+
+TEST_F(gl_renderer_f, VersionCheckRejects10AndAccepts11) {
+  struct {
+    const char *version;
+    bool accepted;
+  } cases[] = {{"1.0 Faked", false}, {"1.1 Faked", true}, {"3.3 Faked", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.version);
+    faked_version = c.version;
+    gl.GetString = FakeVersion;
+    try {
+      windowed_gl_renderer_c renderer(&window, 24, 16);
+      EXPECT_TRUE(c.accepted);
+    } catch (const fatal_error_c &e) {
+      EXPECT_FALSE(c.accepted);
+      EXPECT_STREQ(e.Module(), "K7R_GL");
+      EXPECT_STREQ(e.Item(), "OpenGL");
+      EXPECT_STREQ(e.Message(), "OpenGL 1.1 or newer required!");
+    }
+    gl.GetString = SystemGLApi().GetString;
+    // A failed set-up gives its context back: none is current any more.
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+  }
+}
+
+TEST_F(gl_renderer_f, FullScreenSwitchesToAnOfferedModeAndRestoresTheDesktop) {
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  {
+    fullscreen_gl_renderer_c renderer(&window, desktop.w, desktop.h, 0, 16);
+    EXPECT_EQ(renderer.GetWidth(), desktop.w);
+    EXPECT_EQ(renderer.GetHeight(), desktop.h);
+    EXPECT_TRUE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
+    renderer.ClearScreen(vec3_c(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(ReadPixel(GL_BACK, 1, 1), 0x00FF00u);
+    renderer.EndFrame();
+  }
+  EXPECT_FALSE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+TEST_F(gl_renderer_f, FullScreenFailsForModesTheDisplayLacks) {
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  struct {
+    int32_t width, height, bits;
+  } cases[] = {{desktop.w + 1, desktop.h, 0}, {desktop.w, desktop.h, 8}};
+  for (const auto &c : cases) {
+    try {
+      fullscreen_gl_renderer_c renderer(&window, c.width, c.height, c.bits, 16);
+      ADD_FAILURE() << "switched to " << c.width << "x" << c.height << "x" << c.bits;
+    } catch (const fatal_error_c &e) {
+      EXPECT_STREQ(e.Module(), "K7R_GL");
+      EXPECT_EQ(e.Item(), nullptr);
+      EXPECT_STREQ(e.Message(), "OpenGL doesn't support this mode!");
+    }
+    EXPECT_FALSE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
+  }
+}
+
+} // namespace
