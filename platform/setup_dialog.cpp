@@ -25,9 +25,12 @@ const float ok_y = 14;
 const float cancel_y = 48;
 const int window_width = 392;
 const int visible_lines = 8;
-const int line_height = 17;   // the built-in font (13 pixels) and the item spacing
-const int list_height = 19;   // one line and the frame padding
-const int lines_to_jump = 8;  // Page Up and Page Down
+const int line_height = 17;  // the built-in font (13 pixels) and the item spacing
+const int list_height = 19;  // one line and the frame padding
+const int lines_to_jump = 8; // Page Up and Page Down
+
+// The dialog's result while it is still open.
+const int dialog_running = -2;
 
 // The controls in tab order.
 enum control_e { CONTROL_MODES, CONTROL_DEPTHS, CONTROL_OK, CONTROL_CANCEL, CONTROL_COUNT };
@@ -36,17 +39,16 @@ enum control_e { CONTROL_MODES, CONTROL_DEPTHS, CONTROL_OK, CONTROL_CANCEL, CONT
 struct dialog_state_c {
   setup_dialog_c &dialog;
   int focus = CONTROL_MODES;
-  int open_list = -1;          // the list whose drop-down was open in the last frame
-  bool close_popup = false;    // close the open drop-down in the next frame
+  int open_list = -1;       // the list whose drop-down was open in the last frame
+  bool close_popup = false; // close the open drop-down in the next frame
   bool scroll_to_selection = false;
-  int result = -2;             // a setup_dialog_result_e once the dialog is done
+  int result = dialog_running; // a setup_dialog_result_e once the dialog is done
 
   int *Selection(int control) {
     return control == CONTROL_MODES ? &dialog.mode_selection : &dialog.depth_selection;
   }
   int Count(int control) const {
-    return static_cast<int>(control == CONTROL_MODES ? dialog.modes.size()
-                                                     : dialog.depths.size());
+    return static_cast<int>(control == CONTROL_MODES ? dialog.modes.size() : dialog.depths.size());
   }
 };
 
@@ -62,7 +64,7 @@ void MoveSelection(dialog_state_c &state, int control, int delta) {
 
 // Handles a key the dialog owns; false when the key is left to the user interface library.
 bool HandleKey(dialog_state_c &state, const SDL_Keysym &key) {
-  int list = state.open_list >= 0 ? state.open_list
+  int list = state.open_list >= 0            ? state.open_list
              : state.focus <= CONTROL_DEPTHS ? state.focus
                                              : -1;
   switch (key.sym) {
@@ -183,8 +185,7 @@ void DrawDialog(dialog_state_c &state) {
 
   state.open_list = -1;
   DrawList(state, CONTROL_MODES, "##modes", mode_list_x, mode_list_width, state.dialog.modes);
-  DrawList(state, CONTROL_DEPTHS, "##depths", depth_list_x, depth_list_width,
-           state.dialog.depths);
+  DrawList(state, CONTROL_DEPTHS, "##depths", depth_list_x, depth_list_width, state.dialog.depths);
   state.close_popup = false;
   state.scroll_to_selection = false;
 
@@ -287,7 +288,8 @@ void HandleEvent(dialog_state_c &state, const SDL_Event &event, Uint32 window_id
 setup_dialog_result_e RunSetupDialog(setup_dialog_c &dialog) {
   size_t longest = std::max(dialog.modes.size(), dialog.depths.size());
   int lines = static_cast<int>(std::min<size_t>(longest, visible_lines));
-  int height = static_cast<int>(list_y) + list_height + lines * line_height + 2 * (int)margin;
+  int height =
+      static_cast<int>(list_y) + list_height + lines * line_height + 2 * static_cast<int>(margin);
   height = std::max(height, static_cast<int>(cancel_y + button_height + margin));
 
   dialog_window_c window;
@@ -299,15 +301,15 @@ setup_dialog_result_e RunSetupDialog(setup_dialog_c &dialog) {
   // A few frames after the last event let the layout settle; after that the loop sleeps until
   // the next event.
   int quiet_frames = 0;
-  while (state.result < SETUP_DIALOG_CANCEL) {
+  while (state.result == dialog_running) {
     SDL_Event event;
     bool got = quiet_frames < 3 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 500);
     if (got) {
       quiet_frames = 0;
       HandleEvent(state, event, window.WindowId());
-      while (state.result < SETUP_DIALOG_CANCEL && SDL_PollEvent(&event))
+      while (state.result == dialog_running && SDL_PollEvent(&event))
         HandleEvent(state, event, window.WindowId());
-      if (state.result >= SETUP_DIALOG_CANCEL)
+      if (state.result != dialog_running)
         break;
     } else {
       quiet_frames++;

@@ -48,8 +48,7 @@ bool iregistry_c::ReadDword(const char *name, uint32_t &value) const {
   return false;
 }
 
-oregistry_c::oregistry_c(const char *sub_key)
-    : path(settings_file_c::DefaultPath()), key(sub_key) {
+oregistry_c::oregistry_c(const char *sub_key) : path(settings_file_c::DefaultPath()), key(sub_key) {
   open = file.Load(path);
   if (open)
     file.CreateKey(sub_key);
@@ -191,8 +190,7 @@ bool RunDisplaySetup(const char *application_name, display_setup_host_c &host) {
     config.height = PackedHeight(value);
     config.color_bits = PackedBits(value);
   }
-  if (dialog.depth_selection >= 0 &&
-      static_cast<size_t>(dialog.depth_selection) < depths.size())
+  if (dialog.depth_selection >= 0 && static_cast<size_t>(dialog.depth_selection) < depths.size())
     config.depth_bits = static_cast<int32_t>(depths[dialog.depth_selection].value);
   if (!SaveSettings(config, application_name))
     context.Warn("Cannot write to registry!");

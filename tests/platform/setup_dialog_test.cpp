@@ -60,13 +60,17 @@ TEST_F(SetupDialogTest, EnterAcceptsWhatTheKeysSelected) {
     int mode;
     int depth;
   } cases[] = {
-      {{{SDLK_RETURN, 0}}, 1, 0},                                            // preselection
+      {{{SDLK_RETURN, 0}}, 1, 0},                                           // preselection
       {{{SDLK_DOWN, 0}, {SDLK_DOWN, 0}, {SDLK_KP_ENTER, 0}}, 3, 0},         // mode list has focus
       {{{SDLK_UP, 0}, {SDLK_UP, 0}, {SDLK_UP, 0}, {SDLK_RETURN, 0}}, 0, 0}, // stops at the top
       {{{SDLK_PAGEDOWN, 0}, {SDLK_TAB, 0}, {SDLK_END, 0}, {SDLK_RETURN, 0}}, 4, 3},
-      {{{SDLK_TAB, KMOD_SHIFT}, {SDLK_TAB, KMOD_SHIFT}, {SDLK_TAB, KMOD_SHIFT}, {SDLK_DOWN, 0},
+      {{{SDLK_TAB, KMOD_SHIFT},
+        {SDLK_TAB, KMOD_SHIFT},
+        {SDLK_TAB, KMOD_SHIFT},
+        {SDLK_DOWN, 0},
         {SDLK_RETURN, 0}},
-       1, 1}, // backwards to the depth list
+       1,
+       1},                                                     // backwards to the depth list
       {{{SDLK_TAB, 0}, {SDLK_TAB, 0}, {SDLK_SPACE, 0}}, 1, 0}, // Space on OK
   };
   for (const case_c &c : cases) {

@@ -130,9 +130,14 @@ TEST_F(DisplayConfigTest, FailingWriteIsReportedAndLosesNothing) {
 }
 
 TEST(DisplaySetupLines, ModesAreFilteredSortedAndPacked) {
-  std::vector<display_setup_line_c> lines =
-      BuildModeLines({{1024, 768, 32}, {640, 480, 16}, {1024, 768, 16}, {640, 480, 8},
-                      {800, 600, 32}, {1024, 768, 32}, {640, 400, 32}, {5120, 2880, 32}});
+  std::vector<display_setup_line_c> lines = BuildModeLines({{1024, 768, 32},
+                                                            {640, 480, 16},
+                                                            {1024, 768, 16},
+                                                            {640, 480, 8},
+                                                            {800, 600, 32},
+                                                            {1024, 768, 32},
+                                                            {640, 400, 32},
+                                                            {5120, 2880, 32}});
   std::vector<std::string> texts;
   for (const display_setup_line_c &line : lines)
     texts.push_back(line.text);
@@ -160,7 +165,7 @@ TEST(DisplaySetupLines, NearestLinesBySummedDistance) {
   };
   EXPECT_EQ(nearest(0, 0, 0), "Current");
   EXPECT_EQ(nearest(1280, 1024, 32), "1280x960x32"); // no longer offered
-  EXPECT_EQ(nearest(1280, 960, 24), "1280x960x16"); // a tie goes to the first line
+  EXPECT_EQ(nearest(1280, 960, 24), "1280x960x16");  // a tie goes to the first line
   EXPECT_EQ(nearest(1600, 1200, 32), "1600x1200x32");
   EXPECT_EQ(nearest(INT32_MIN, INT32_MAX, -1), "Current"); // stored garbage is no overflow
 
@@ -202,8 +207,8 @@ TEST_F(DisplayConfigTest, SetupPreselectsTheStoredModeAndStoresTheChoice) {
   fake_host_c host;
   EXPECT_TRUE(RunDisplaySetup(app, host));
   EXPECT_EQ(host.shown.caption, "K-Vale - Display Setup");
-  EXPECT_EQ(host.shown.modes, (std::vector<std::string>{"Current", "800x600x32", "1024x768x32",
-                                                        "1280x960x32"}));
+  EXPECT_EQ(host.shown.modes,
+            (std::vector<std::string>{"Current", "800x600x32", "1024x768x32", "1280x960x32"}));
   EXPECT_EQ(host.shown.depths, (std::vector<std::string>{"Default", "16-bit", "24-bit", "32-bit"}));
   EXPECT_EQ(host.shown.mode_selection, 3);
   EXPECT_EQ(host.shown.depth_selection, 2);
