@@ -19,7 +19,8 @@ run_tests() {
 }
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Huge allocations must fail like they do without the sanitizer, so "Out of memory!" can be tested.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_tests build
 run_tests build-sanitize -DKVALE_SANITIZE=ON

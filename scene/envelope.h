@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/lists.h"
+#include "base/strings.h"
+
+// Animation channels. An envelope holds keys on integer frames and, evaluated at a fractional
+// frame, writes one float per channel into the animated item (the nine placement floats of an
+// object, a dissolve level, ...). Frame clocks own envelopes, turn scene seconds into frames and
+// re-evaluate their envelopes only when the frame changes.
+
+// Anything a frame clock can drive.
+class timefunc_c : public dl_item_c<timefunc_c> {
+public:
+  virtual ~timefunc_c() = default;
+  // Writes the function's outputs for the frame.
+  virtual void evaluate(float frame) = 0;
+};
+
+// One key of an envelope: a frame, a row of channel values and the Kochanek-Bartels parameters
+// of the spline through it.
+struct key_c {
+  int32_t frame = 0;
+  float *values = nullptr; // this key's row in the envelope's value storage
+  float tension = 0.0f;
+  float continuity = 0.0f;
+  float bias = 0.0f;
+  int32_t linear = 0; // bit 0: the segment ending at this key is a straight line
+};
+
+class envelope_c : public timefunc_c {
+public:
+  // End behaviours past the last key; with neither bit the envelope stops at its last key.
+  enum : uint8_t { END_RESET = 1, END_REPEAT = 2 };
+
+  // Key count at least 1; every key starts zeroed with its values row assigned. Writes channel
+  // count floats from output on. "Out of memory!" (module "K7R") when the storage cannot be had.
+  envelope_c(int32_t key_count, float *output, int32_t channel_count);
+  envelope_c(const envelope_c &) = delete;
+  envelope_c &operator=(const envelope_c &) = delete;
+  ~envelope_c() override;
+
+  void evaluate(float frame) override;
+
+  // Copies the first key's values to the output, as a freshly filled envelope starts.
+  void ApplyFirstKey();
+
+  key_c &Key(int32_t index) { return keys[index]; }
+  const key_c &Key(int32_t index) const { return keys[index]; }
+  int32_t KeyCount() const { return key_count; }
+  int32_t ChannelCount() const { return channel_count; }
+  uint8_t GetFlags() const { return flags; }
+  void SetFlags(uint8_t new_flags) { flags = new_flags; }
+  float *GetOutput() const { return output; }
+  void SetOutput(float *new_output) { output = new_output; }
+
+private:
+  void Write(const float *source);
+
+  uint8_t flags = 0;
+  float *values = nullptr;
+  key_c *keys = nullptr;
+  int32_t key_count;
+  float *output;
+  int32_t channel_count;
+};
+
+// Turns scene time into frames over [first frame, last frame] and drives its time functions.
+class frame_clock_c : public dl_item_c<frame_clock_c> {
+public:
+  // At either end: jump to the opposite end and stop (bit 0), or jump there and go on (bit 1).
+  enum : int32_t { END_JUMP = 1, END_REPEAT = 2 };
+
+  explicit frame_clock_c(const char *clock_name) : name(clock_name) {}
+  frame_clock_c(const frame_clock_c &) = delete;
+  frame_clock_c &operator=(const frame_clock_c &) = delete;
+
+  const char *GetName() const { return name; }
+
+  // current frame = seconds * rate, then the end behaviour; false once the clock has reached an
+  // end and stopped or jumped.
+  bool SetTime(float seconds);
+  // current frame += seconds * rate, then the end behaviour.
+  bool AdvanceTime(float seconds);
+  // Applies the end behaviour, then evaluates every time function in insertion order unless the
+  // current frame is the one they were last evaluated at. Returns the end behaviour's result.
+  bool Evaluate();
+  // Applies the end behaviour to the current frame; true while running.
+  bool Update();
+
+  // Takes ownership of the time function and drives it after those already added.
+  void AddFunction(timefunc_c *function) { functions.Append(function); }
+  const dl_node_c<timefunc_c> &Functions() const { return functions; }
+
+  void SetRepeat(bool repeat) {
+    flags = repeat ? (flags | END_REPEAT) : (flags & ~int32_t(END_REPEAT));
+  }
+
+  int32_t first_frame = 0;
+  int32_t last_frame = 0;
+  float evaluated_frame = -1.0f;
+  float current_frame = 0.0f;
+  float rate = 30.0f; // frames per second of scene time
+  int32_t flags = END_REPEAT;
+
+private:
+  string_c name;
+  dl_node_c<timefunc_c> functions;
+};

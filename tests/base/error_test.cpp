@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace {
+
+// Points both channels at one text buffer (and optionally a stream) for the test's lifetime.
+class channels_f : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_warning = GetWarningChannel();
+    saved_error = GetErrorChannel();
+    report_channel_c channel;
+    channel.buffer = &text;
+    SetWarningChannel(channel);
+    SetErrorChannel(channel);
+  }
+  void TearDown() override {
+    SetWarningChannel(saved_warning);
+    SetErrorChannel(saved_error);
+    SetMessageBoxHandler(nullptr);
+  }
+  std::string text;
+  report_channel_c saved_warning, saved_error;
+};
+
+TEST(FatalError, CarriesModuleItemAndMessageInEveryFormat) {
+  struct {
+    const char *module, *item, *line;
+  } cases[] = {
+      {"DEMO", "k-vale.dem", "*** DEMO Error [k-vale.dem]: Boom!\n"},
+      {"DEMO", nullptr, "*** DEMO Error: Boom!\n"},
+      {nullptr, "k-vale.dem", "*** Error [k-vale.dem]: Boom!\n"},
+      {nullptr, nullptr, "*** Error: Boom!\n"},
+  };
+  for (const auto &c : cases) {
+    try {
+      FatalError(c.module, c.item, "Boom!");
+      FAIL() << "no throw";
+    } catch (const fatal_error_c &e) {
+      EXPECT_STREQ(e.what(), c.line);
+      EXPECT_STREQ(e.Message(), "Boom!");
+      EXPECT_EQ(e.Module() == nullptr, c.module == nullptr);
+      EXPECT_EQ(e.Item() == nullptr, c.item == nullptr);
+    }
+  }
+}
+
+TEST_F(channels_f, WarningsAndErrorsShareOneBufferInOrder) {
+  Warning("K7R", "a.lwo", "Odd thing!");
+  Warning(nullptr, nullptr, "Plain!");
+  ReportError(fatal_error_c("ZAR", "k-vale.zar", "Invalid archive!"));
+  EXPECT_EQ(text, "*** K7R Warning [a.lwo]: Odd thing!\n"
+                  "*** Warning: Plain!\n"
+                  "*** ZAR Error [k-vale.zar]: Invalid archive!\n");
+}
+
+TEST_F(channels_f, StreamGetsALineFeedBeforeEachErrorOnly) {
+  FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  report_channel_c channel;
+  channel.stream = stream;
+  SetWarningChannel(channel);
+  SetErrorChannel(channel);
+  Warning("IMAGE", "x.png", "Careful!");
+  ReportError(fatal_error_c("DEMO", "k-vale.dem", "Unknown file format!"));
+  std::rewind(stream);
+  char buffer[256] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, stream);
+  std::fclose(stream);
+  EXPECT_EQ(std::string(buffer, n), "*** IMAGE Warning [x.png]: Careful!\n"
+                                    "\n*** DEMO Error [k-vale.dem]: Unknown file format!\n");
+}
+
+std::vector<std::string> boxes;
+void RecordBox(const char *caption, const char *text, bool is_error) {
+  boxes.push_back(std::string(is_error ? "E|" : "W|") + caption + "|" + text);
+}
+
+TEST_F(channels_f, MessageBoxCaptionAndText) {
+  boxes.clear();
+  SetMessageBoxHandler(RecordBox);
+  report_channel_c channel;
+  channel.window = true;
+  SetWarningChannel(channel);
+  SetErrorChannel(channel);
+  ReportError(fatal_error_c("FSHELL", "a.txt", "File does not exist!"));
+  Warning(nullptr, nullptr, "Just this.");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "E|FSHELL Error|[a.txt]\n\nFile does not exist!");
+  EXPECT_EQ(boxes[1], "W|Warning|Just this.");
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(ErrorContext, OutOfMemoryContextsNestAsAStack) {
+  EXPECT_EQ(error_c::CurrentOomContext(), nullptr);
+  {
+    error_c outer("DEMO", "k-vale.dem", true);
+    {
+      error_c plain("SCRIPT", "x");
+      EXPECT_EQ(error_c::CurrentOomContext(), &outer);
+      error_c inner("K7R", "scene.scn", true);
+      EXPECT_EQ(error_c::CurrentOomContext(), &inner);
+    }
+    EXPECT_EQ(error_c::CurrentOomContext(), &outer);
+  }
+  EXPECT_EQ(error_c::CurrentOomContext(), nullptr);
+}
+
+TEST(ErrorContext, FailedAllocationRaisesOutOfMemoryWithTheCurrentContext) {
+  error_c context("DEMO", "k-vale.dem", true);
+  volatile size_t huge = SIZE_MAX / 2;
+  try {
+    char *p = new char[huge];
+    delete[] p;
+    FAIL() << "allocation of " << huge << " bytes succeeded";
+  } catch (const fatal_error_c &e) {
+    EXPECT_STREQ(e.Module(), "DEMO");
+    EXPECT_STREQ(e.Item(), "k-vale.dem");
+    EXPECT_STREQ(e.Message(), "Out of memory!");
+  }
+}
+
+TEST(ErrorContext, ErrorUsesOwnOrGivenItem) {
+  error_c context("K7R", "obj.lwo");
+  try {
+    context.Error("Bad!");
+  } catch (const fatal_error_c &e) {
+    EXPECT_STREQ(e.what(), "*** K7R Error [obj.lwo]: Bad!\n");
+  }
+  try {
+    context.Error("other", "Bad!");
+  } catch (const fatal_error_c &e) {
+    EXPECT_STREQ(e.what(), "*** K7R Error [other]: Bad!\n");
+  }
+}
+
+} // namespace

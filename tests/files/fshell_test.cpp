@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "base/error.h"
+#include "files/fshell.h"
+#include "files/llfile.h"
+
+namespace {
+
+// Runs f and returns "item|message" of the fatal error it raises (module must be FSHELL).
+template <class F> std::string ErrorOf(F f) {
+  try {
+    f();
+  } catch (const fatal_error_c &e) {
+    EXPECT_STREQ(e.Module(), "FSHELL");
+    return std::string(e.Item() ? e.Item() : "(none)") + "|" + e.Message();
+  }
+  return "no error";
+}
+
+// A temporary directory that is the working directory while the test runs.
+class disk_f : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kvale-fshell-XXXXXX";
+    dir = mkdtemp(pattern);
+    old_cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    SetDirectory("");
+  }
+  void TearDown() override {
+    SetDirectory("");
+    ASSERT_EQ(chdir(old_cwd), 0);
+    free(old_cwd);
+    std::system(("rm -rf " + dir).c_str());
+  }
+  void Write(const std::string &name, const std::string &bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string dir;
+  char *old_cwd = nullptr;
+};
+
+TEST(Directory, SetAndChange) {
+  struct {
+    const char *start, *change, *result;
+  } cases[] = {
+      {"data", nullptr, "data\\"},
+      {"data\\", nullptr, "data\\"},
+      {"", nullptr, ""},
+      {"data", "..\\gfx", "gfx\\"},
+      {"a\\b\\", "..\\..\\c", "c\\"},
+      {"a\\b\\", "..", "a\\"},
+      {"a\\", ".\\x", "a\\x\\"},
+      {"a\\", ".", "a\\"},
+      {"a\\", "x\\..\\y", "a\\x\\..\\y\\"}, // only leading dots are interpreted
+      {"a\\", "", "a\\"},
+      {"", "gfx\\", "gfx\\"},
+  };
+  for (const auto &c : cases) {
+    SetDirectory(c.start);
+    if (c.change)
+      ChangeDirectory(c.change);
+    EXPECT_STREQ(GetDirectory(), c.result) << c.start << " + " << (c.change ? c.change : "");
+  }
+  SetDirectory("");
+}
+
+TEST(Directory, InvalidChanges) {
+  SetDirectory("");
+  EXPECT_EQ(ErrorOf([] { ChangeDirectory(".."); }), "..|Invalid path!");
+  SetDirectory("a");
+  EXPECT_EQ(ErrorOf([] { ChangeDirectory("\\abs"); }), "\\abs|Invalid path!");
+  SetDirectory("a");
+  EXPECT_EQ(ErrorOf([] { ChangeDirectory(".x"); }), ".x|Invalid path!");
+  SetDirectory("");
+}
+
+TEST(Directory, LengthIsCappedAt130Characters) {
+  std::string long_name(200, 'd');
+  SetDirectory(long_name.c_str());
+  EXPECT_EQ(std::string(GetDirectory()), std::string(129, 'd') + "\\");
+  SetDirectory("");
+  ChangeDirectory(long_name.c_str());
+  EXPECT_EQ(std::string(GetDirectory()), std::string(130, 'd'));
+  SetDirectory("");
+}
+
+// Records the names it is asked for and serves fixed bytes.
+struct recording_access_c : illaccess_c {
+  std::string asked;
+  int32_t FileSize(const char *path) override {
+    asked = path;
+    return 3;
+  }
+  int32_t LoadFile(const char *, void *buffer, int32_t size) override {
+    EXPECT_EQ(size, 3);
+    std::memcpy(buffer, "abc", 3);
+    return 3;
+  }
+};
+
+TEST(Files, NamesArePrefixedWithTheDirectoryAndAskedOfTheCurrentAccess) {
+  recording_access_c access;
+  illaccess_c *previous = SetFileAccess(&access);
+  {
+    ifsfile_c bare("song.mp3");
+    EXPECT_EQ(access.asked, "song.mp3");
+    SetDirectory("music");
+    ifsfile_c file("song.mp3");
+    EXPECT_EQ(access.asked, "music\\song.mp3");
+    ASSERT_EQ(file.GetSize(), 3);
+    EXPECT_EQ(std::string((const char *)file.GetData(), 3), "abc");
+  }
+  SetDirectory("");
+  EXPECT_EQ(SetFileAccess(previous), &access);
+}
+
+TEST_F(disk_f, LoadsWholeFilesThroughBackslashPaths) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  Write("sub/data.bin", std::string("x\0y\nz", 5));
+  Write("empty", "");
+  SetDirectory("sub");
+  ifsfile_c file("data.bin");
+  EXPECT_STREQ(file.GetPath(), "sub\\data.bin");
+  ASSERT_EQ(file.GetSize(), 5);
+  EXPECT_EQ(std::string((const char *)file.GetData(), 5), std::string("x\0y\nz", 5));
+  SetDirectory("");
+  ifsfile_c empty("empty");
+  EXPECT_EQ(empty.GetSize(), 0);
+}
+
+TEST_F(disk_f, DiskFailuresNameTheirCause) {
+  Write("five", "12345");
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  SetDirectory("nowhere");
+  EXPECT_EQ(ErrorOf([] { ifsfile_c f("x"); }), "nowhere\\x|File does not exist!");
+  SetDirectory("");
+  EXPECT_EQ(ErrorOf([] { ifsfile_c f("folder"); }), "folder|Unable to open file!");
+  EXPECT_EQ(ErrorOf([] {
+              char buffer[4];
+              GetFileAccess()->LoadFile("five", buffer, 4);
+            }),
+            "five|Out of buffer!");
+  EXPECT_EQ(ErrorOf([] {
+              illfile_c f("five");
+              char buffer[8];
+              f.Read(buffer, 8);
+            }),
+            "five|Unable to read file!");
+  EXPECT_EQ(ErrorOf([] {
+              illfile_c f("five");
+              f.Seek(-10, llfile_c::FROM_START);
+            }),
+            "five|Invalid function arguments!");
+  EXPECT_EQ(ErrorOf([] {
+              illfile_c f("five");
+              f.Close();
+              f.Close();
+            }),
+            "five|Invalid file handle!");
+  EXPECT_EQ(ErrorOf([] { ollfile_c f("missing\\dir\\out"); }), "missing\\dir\\out|Invalid path!");
+  EXPECT_EQ(ErrorOf([] {
+              ollfile_c f("/dev/full");
+              f.Write("abc", 3);
+            }),
+            "/dev/full|Disk full!");
+  if (geteuid() != 0) { // root opens anything
+    Write("secret", "s");
+    chmod("secret", 0);
+    EXPECT_EQ(ErrorOf([] { illfile_c f("secret"); }), "secret|Access denied!");
+  }
+}
+
+TEST_F(disk_f, WrittenFilesReadBack) {
+  {
+    ollfile_c out("out.bin");
+    EXPECT_EQ(out.Write("hello", 5), 5);
+    out.Close();
+  }
+  illfile_c in("out.bin");
+  EXPECT_EQ(in.Seek(0, llfile_c::FROM_END), 5);
+  EXPECT_EQ(in.Seek(1, llfile_c::FROM_START), 1);
+  char buffer[4];
+  EXPECT_EQ(in.Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "ello");
+}
+
+} // namespace
