@@ -38,14 +38,19 @@ std::string Shell(const std::string &command) {
   return output;
 }
 
-// Presses a key in the first window whose title matches; false when no such window appears.
-bool PressKey(const char *title, const char *key, int wait_seconds) {
-  std::string window = Shell("timeout " + std::to_string(wait_seconds) +
-                             " xdotool search --sync --name '" + title + "' | head -n 1");
+// Sends a key press straight to the first window of the process (any process when pid is 0)
+// whose title matches, so that tests running side by side on one X server do not compete for
+// the input focus. False when no such window appears in time. The key release may find the
+// window gone, so xdotool's own result is not looked at.
+bool PressKey(pid_t pid, const char *title, const char *key, int wait_seconds) {
+  std::string owner = pid > 0 ? " --pid " + std::to_string(pid) : "";
+  std::string window =
+      Shell("timeout " + std::to_string(wait_seconds) + " xdotool search --all --sync" + owner +
+            " --name '" + title + "' 2>/dev/null | head -n 1");
   if (window.empty())
     return false;
-  return std::system(("timeout 10 xdotool windowfocus --sync " + window + " key " + key).c_str()) ==
-         0;
+  std::system(("timeout 10 xdotool key --window " + window + " " + key + " 2>/dev/null").c_str());
+  return true;
 }
 
 // A working directory with a DEMO script whose second line is a fatal error: seeing that error
@@ -100,7 +105,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (!Shell("xdotool search --name '^DEMO Error$'").empty())
-        PressKey("^DEMO Error$", "Return", 2);
+        PressKey(0, "^DEMO Error$", "Return", 2);
       usleep(100000);
     }
     return -1;
@@ -122,7 +127,7 @@ const char *demo_error = "*** DEMO Error [Bogus]: Unknown command!";
 TEST_F(PlayerRunTest, EnterStoresThePreselectedChoiceAndTheDemoStarts) {
   std::ofstream(store) << stored_text;
   Start(false);
-  ASSERT_TRUE(PressKey(dialog_title, "Return", 30)) << "the dialog did not open";
+  ASSERT_TRUE(PressKey(pid, dialog_title, "Return", 30)) << "the dialog did not open";
   EXPECT_EQ(Finish(), 255);
   EXPECT_NE(Errors().find(demo_error), std::string::npos) << Errors();
 
@@ -149,7 +154,7 @@ TEST_F(PlayerRunTest, EnterStoresThePreselectedChoiceAndTheDemoStarts) {
 TEST_F(PlayerRunTest, EscapeEndsWithCodeZeroAndStoresNothing) {
   std::ofstream(store) << "[Other]\n";
   Start(false);
-  ASSERT_TRUE(PressKey(dialog_title, "Escape", 30)) << "the dialog did not open";
+  ASSERT_TRUE(PressKey(pid, dialog_title, "Escape", 30)) << "the dialog did not open";
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(Errors(), "");
   EXPECT_EQ(ReadFile(store), "[Other]\n");
