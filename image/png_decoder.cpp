@@ -1,0 +1,191 @@
+// PNG decoding through libpng, from a file in memory.
+//
+// libpng reports errors through a callback that must not return; it jumps back to the setjmp
+// in DecodePng, which cleans up and raises the fatal error there, so that no C++ exception ever
+// unwinds through the library.
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+#include "base/error.h"
+#include "image/decoders.h"
+#include "image/image.h"
+
+namespace {
+
+const char *module = "IMAGE";
+
+// Everything the callbacks and the error path share. It lives outside the setjmp frame's
+// registers (libpng holds its address), so its members are valid after the jump back.
+struct png_reader_c {
+  const char *name;
+  const uint8_t *data;
+  size_t left;
+  char message[256];
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_bytep *rows = nullptr;
+};
+
+void StoreMessage(png_reader_c &reader, const char *text) {
+  std::strncpy(reader.message, text ? text : "", sizeof reader.message - 1);
+  reader.message[sizeof reader.message - 1] = 0;
+}
+
+void OnError(png_structp png, png_const_charp text) {
+  StoreMessage(*static_cast<png_reader_c *>(png_get_error_ptr(png)), text);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp png, png_const_charp text) {
+  auto &reader = *static_cast<png_reader_c *>(png_get_error_ptr(png));
+  bool failed = false;
+  try {
+    Warning(module, reader.name, text);
+  } catch (...) {
+    failed = true; // the warning could not even be formatted: out of memory
+  }
+  if (failed)
+    png_error(png, "Out of memory!");
+}
+
+void ReadFromMemory(png_structp png, png_bytep buffer, png_size_t count) {
+  auto &reader = *static_cast<png_reader_c *>(png_get_io_ptr(png));
+  if (count > reader.left)
+    png_error(png, "Unexpected end of file!");
+  std::memcpy(buffer, reader.data, count);
+  reader.data += count;
+  reader.left -= count;
+}
+
+// Chooses libpng's transformations for the file's colour type and the requested depth r, and
+// returns whether the result keeps the positive (blue first) depth. Palette images become RGB,
+// grey below 8 bits becomes 8 bits; transparency chunks are not turned into alpha.
+bool ChooseTransformations(png_structp png, int colour_type, int bit_depth, int32_t r) {
+  int32_t magnitude = r < 0 ? -r : r;
+  switch (colour_type) {
+  case PNG_COLOR_TYPE_GRAY:
+    if (bit_depth < 8)
+      png_set_expand_gray_1_2_4_to_8(png);
+    if (magnitude == 24 || magnitude == 32) {
+      png_set_gray_to_rgb(png);
+      if (magnitude == 32)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+      return r > 0;
+    }
+    if (magnitude > 8)
+      png_set_gray_to_rgb(png);
+    return false;
+  case PNG_COLOR_TYPE_PALETTE:
+  case PNG_COLOR_TYPE_RGB:
+    if (colour_type == PNG_COLOR_TYPE_PALETTE)
+      png_set_palette_to_rgb(png);
+    if (r == 24 || r == 32) {
+      png_set_bgr(png);
+      if (r == 32)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+      return true;
+    }
+    if (r == -32)
+      png_set_filler(png, 0, PNG_FILLER_AFTER);
+    return false;
+  case PNG_COLOR_TYPE_GRAY_ALPHA:
+    if (magnitude == 24 || magnitude == 32) {
+      if (magnitude == 24)
+        png_set_strip_alpha(png);
+      png_set_gray_to_rgb(png);
+      return r > 0;
+    }
+    if (r != 0 && magnitude <= 8)
+      png_set_strip_alpha(png);
+    else
+      png_set_gray_to_rgb(png);
+    return false;
+  default: // RGB with alpha
+    if (r == 24 || r == 32) {
+      if (r == 24)
+        png_set_strip_alpha(png);
+      png_set_bgr(png);
+      return true;
+    }
+    if (r == -24)
+      png_set_strip_alpha(png);
+    return false;
+  }
+}
+
+// The decoding steps between the setjmp and the clean-up; any libpng error jumps out of them.
+void ReadImage(png_reader_c &reader, image_c &image, int32_t requested_depth) {
+  png_structp png = reader.png;
+  png_infop info = reader.info;
+  png_read_info(png, info);
+  int colour_type = png_get_color_type(png, info);
+  int bit_depth = png_get_bit_depth(png, info);
+  bool positive = ChooseTransformations(png, colour_type, bit_depth, requested_depth);
+  if (bit_depth == 16)
+    png_set_strip_16(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  int32_t channels = png_get_channels(png, info);
+  int32_t bits = png_get_bit_depth(png, info);
+  int32_t depth = positive ? channels * bits : channels == 1 ? bits : -(channels * bits);
+  int32_t width = int32_t(png_get_image_width(png, info));
+  int32_t height = int32_t(png_get_image_height(png, info));
+  // The image is not made with Create, whose failure throws: a failure here goes through libpng
+  // and the jump back. The row libpng writes must be exactly one image row.
+  int64_t row_size = int64_t(width) * image_c::BytesPerPixel(depth);
+  if (width < 0 || height < 0 || row_size * height > INT32_MAX ||
+      png_get_rowbytes(png, info) != size_t(row_size))
+    png_error(png, "Out of memory!");
+  image.pixels = new (std::nothrow) uint8_t[row_size * height > 0 ? row_size * height : 1];
+  reader.rows = new (std::nothrow) png_bytep[height > 0 ? height : 1];
+  if (!image.pixels || !reader.rows)
+    png_error(png, "Out of memory!");
+  image.width = width;
+  image.height = height;
+  image.depth = depth;
+  image.pad = 0;
+  for (int32_t y = 0; y < height; y++)
+    reader.rows[y] = image.pixels + y * row_size;
+  png_read_image(png, reader.rows);
+  png_read_end(png, nullptr);
+}
+
+} // namespace
+
+void DecodePng(image_c &image, const char *name, const uint8_t *data, int32_t size,
+               int32_t requested_depth) {
+  image.Destroy();
+  png_reader_c reader;
+  reader.name = name;
+  reader.data = data;
+  reader.left = size > 0 ? size_t(size) : 0;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
+  if (reader.png)
+    reader.info = png_create_info_struct(reader.png);
+  if (!reader.info) {
+    png_destroy_read_struct(reader.png ? &reader.png : nullptr, nullptr, nullptr);
+    FatalError(module, name, "Out of memory!");
+  }
+  png_set_read_fn(reader.png, &reader, ReadFromMemory);
+  // Transparency chunks are skipped: expansion turns palette entries into plain RGB, as it does
+  // with every other colour type, instead of adding an alpha channel the table does not expect.
+  static const png_byte trns[] = "tRNS";
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
+
+  if (setjmp(png_jmpbuf(reader.png)) == 0) {
+    ReadImage(reader, image, requested_depth);
+    png_destroy_read_struct(&reader.png, &reader.info, nullptr);
+    delete[] reader.rows;
+    return;
+  }
+  png_destroy_read_struct(&reader.png, &reader.info, nullptr);
+  delete[] reader.rows;
+  image.Destroy();
+  FatalError(module, name, reader.message);
+}
