@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "render/display_config.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ int main(int argc, char **argv) {
   SetMessageBoxHandler(ShowMessageBox);
 
   try {
+    // The display setup comes first; cancelling it ends the program without a demo. Batch runs
+    // skip it and keep the stored settings as they are.
+    if (!batch && !RunDisplaySetup(app_name))
+      return 0;
     error_c top_level(app_name, nullptr, true);
     RunDemo();
   } catch (const fatal_error_c &error) {
