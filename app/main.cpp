@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "app/demo.h"
+#include "audio/mp3_player.h"
 #include "base/error.h"
+#include "files/zar.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -59,9 +61,11 @@ int main(int argc, char **argv) {
   SetWarningChannel(channel);
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);
+  demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
 
   try {
     error_c top_level(app_name, nullptr, true);
+    zar_c archive("k-vale.zar"); // every file from here on comes from the archive
     RunDemo();
   } catch (const fatal_error_c &error) {
     ReportError(error);
