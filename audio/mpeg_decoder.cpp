@@ -114,8 +114,7 @@ bool mpeg_decoder_c::Open(range_input_c &input) {
          MPG123_OK;
   ok = ok && mpg123_replace_reader_handle(handle, ReadRange, SeekRange, nullptr) == MPG123_OK &&
        mpg123_open_handle(handle, &input) == MPG123_OK &&
-       mpg123_getformat(handle, &stream_rate, &channels, &encoding) ==
-           MPG123_OK;
+       mpg123_getformat(handle, &stream_rate, &channels, &encoding) == MPG123_OK;
   if (!ok || stream_rate <= 0 || stream_rate > INT32_MAX) {
     Close();
     return false;

@@ -100,8 +100,7 @@ void zar_c::CheckDirectory(uint32_t file_length) const {
     uint32_t unpacked_size = ReadU32(record + 4);
     uint32_t stored_size = ReadU32(record + 8);
     uint32_t data_offset = ReadU32(record + 12);
-    if (unpacked_size > uint32_t(INT32_MAX) ||
-        uint64_t(data_offset) + stored_size > file_length)
+    if (unpacked_size > uint32_t(INT32_MAX) || uint64_t(data_offset) + stored_size > file_length)
       Error("Invalid archive!");
     offset += length;
   }

@@ -37,8 +37,7 @@ public:
   std::vector<zar_entry_c> GetEntries() const;
   // Fills the buffer with the entry's unpacked bytes and returns their number; item is the
   // name used in messages.
-  int32_t LoadEntry(const zar_entry_c &entry, const char *item, void *buffer,
-                    int32_t buffer_size);
+  int32_t LoadEntry(const zar_entry_c &entry, const char *item, void *buffer, int32_t buffer_size);
 
   static const uint32_t header_size = 16;
   static const uint32_t record_header_size = 16;

@@ -32,6 +32,8 @@ public:
   // Bytes handed to the device so far, and how many of them it has played.
   uint64_t GetSubmittedBytes() const { return submitted; }
   uint64_t GetPlayedBytes() const;
+  int32_t GetBlockSize() const { return block_size; }
+  int32_t GetBlockCount() const { return blocks; }
 
 private:
   void Submit();

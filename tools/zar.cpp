@@ -110,8 +110,8 @@ void Create(const char *archive, const char *directory) {
       // The reader takes an entry whose stored size equals its unpacked size for a stored
       // one, so only a strictly smaller stream is kept.
       const std::vector<uint8_t> &data = packed_size < bytes.size() ? packed : bytes;
-      uint32_t stored_size = packed_size < bytes.size() ? uint32_t(packed_size)
-                                                        : uint32_t(bytes.size());
+      uint32_t stored_size =
+          packed_size < bytes.size() ? uint32_t(packed_size) : uint32_t(bytes.size());
       if (offset + stored_size > uint64_t(INT32_MAX))
         throw tool_error_c{std::string(archive) + ": archive would exceed 2 GiB"};
       output.Write(data.data(), int32_t(stored_size));
