@@ -1,6 +1,8 @@
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,18 +15,23 @@
 
 namespace {
 
-std::string Temp(const std::string &name) { return ::testing::TempDir() + "mp3_player_" + name; }
+// Per process: CTest runs the tests of this file in parallel processes.
+std::string Temp(const std::string &name) {
+  return ::testing::TempDir() + "mp3_player_" + std::to_string(getpid()) + "/" + name;
+}
 
 class Mp3PlayerTest : public ::testing::Test {
 protected:
   // Encoded once for every test: two formats, and a copy of one with an ID3 version 1 tag.
   static void SetUpTestSuite() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::create_directories(Temp(""));
     SetDirectory("");
     ASSERT_TRUE(MakeMp3(stereo, 44100, 2, 1.0));
     ASSERT_TRUE(MakeMp3(mono, 22050, 1, 1.0));
     WriteFileBytes(tagged, ReadFileBytes(stereo) + Id3v1Tag());
   }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Temp("")); }
 
   // A script whose lines the object reads one after another.
   std::unique_ptr<script_c> Script(const std::string &text) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,10 @@ protected:
     std::string zar = bin_dir + "/zar c '" + (directory / "k-vale.zar").string() + "' '" +
                       (directory / "data").string() + "'";
     EXPECT_EQ(std::system(zar.c_str()), 0) << zar;
-    // Without a display the player gets one from xvfb-run.
-    std::string x = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 640x480x24' ";
+    // The player gets an X server of its own: on a shared one another test's window could take
+    // the focus, and an inactive player does not tick. A hung player fails instead of hanging.
+    std::string x = "timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                    " -s '-screen 0 640x480x24' ";
     std::string command = "cd '" + directory.string() +
                           "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw " + x + "'" +
                           bin_dir + "/k-vale' --batch 2>player.log";
