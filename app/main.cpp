@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "app/demo.h"
+#include "audio/mp3_player.h"
 #include "base/error.h"
+#include "files/zar.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/display_config.h"
@@ -60,6 +62,7 @@ int main(int argc, char **argv) {
   SetWarningChannel(channel);
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);
+  demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
 
   try {
     // The display setup comes first; cancelling it ends the program without a demo. Batch runs
@@ -67,6 +70,7 @@ int main(int argc, char **argv) {
     if (!batch && !RunDisplaySetup(app_name))
       return 0;
     error_c top_level(app_name, nullptr, true);
+    zar_c archive("k-vale.zar"); // every file from here on comes from the archive
     RunDemo();
   } catch (const fatal_error_c &error) {
     ReportError(error);

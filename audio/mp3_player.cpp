@@ -1,0 +1,93 @@
+#include "audio/mp3_player.h"
+
+#include <cstring>
+
+#include "app/demo.h"
+#include "app/script.h"
+#include "base/error.h"
+#include "base/strings.h"
+
+namespace {
+
+const char *module = "DEMO";
+const int32_t tag_size = 128; // an ID3 version 1 tag at the end of the file
+
+} // namespace
+
+mp3_player_object_c::mp3_player_object_c(const char *object_name, const char *file_name,
+                                         float block_length, int32_t blocks)
+    : demo_object_c(object_name), file(file_name) {
+  memory_input.Open(file.GetData(), file.GetSize());
+  char tag[3] = {0, 0, 0};
+  if (memory_input.Seek(-tag_size, SEEK_FROM_END) >= 0)
+    memory_input.Read(tag, 3);
+  int32_t length = memory_input.Length();
+  if (std::memcmp(tag, "TAG", 3) == 0)
+    length -= tag_size;
+  range_input.Open(memory_input, 0, length);
+  if (!decoder.Open(range_input))
+    FatalError(module, file_name, "Could not open audio mpeg!");
+  // The byte count of block-length seconds of 16-bit audio, truncated toward zero. Values
+  // beyond what a block can hold are left to the wave output to refuse.
+  float bytes = float(decoder.GetRate()) * 2 * (decoder.IsStereo() ? 2 : 1) * block_length;
+  chunk_size = bytes >= 0 && bytes < float(INT32_MAX) ? int32_t(bytes) : 0;
+  if (!wave_output.Open(decoder.GetRate(), decoder.IsStereo(), 16, chunk_size, blocks))
+    FatalError(module, file_name, "Could not create wave output stream!");
+}
+
+mp3_player_object_c::~mp3_player_object_c() {
+  delete event;
+  decoder.Close();
+  range_input.Close();
+  memory_input.Close();
+  wave_output.Close();
+}
+
+void mp3_player_object_c::AddEvent(script_c &script) {
+  const char *word = script.GetString(3);
+  if (!EqualsNoCase(word, "PLAY"))
+    FatalError(module, word, "Unknown event!");
+  if (event)
+    return;
+  event = new play_event_c(script.GetString(2), decoder, wave_output, chunk_size);
+}
+
+void mp3_player_object_c::RemoveEvent(script_c &script) {
+  const char *name = script.GetString(2);
+  if (!event || !EqualsNoCase(event->GetName(), name))
+    FatalError(module, name, "Event not found!");
+  delete event;
+  event = nullptr;
+}
+
+bool mp3_player_object_c::Update() { return event ? event->Update() : false; }
+
+mp3_player_object_c::play_event_c::play_event_c(const char *event_name, mpeg_decoder_c &mpeg,
+                                                wave_output_c &output, int32_t size)
+    : demo_event_c(event_name), decoder(mpeg), wave_output(output), chunk(new uint8_t[size]),
+      chunk_size(size) {}
+
+mp3_player_object_c::play_event_c::~play_event_c() {
+  wave_output.SetWaitOnClose(false);
+  delete[] chunk;
+}
+
+bool mp3_player_object_c::play_event_c::Update() {
+  if (decoder.AtEnd())
+    return false;
+  int32_t count = decoder.Read(chunk, chunk_size);
+  if (count > 0)
+    wave_output.Write(chunk, count);
+  // Once the last bytes are decoded the partly filled block goes to the sound card as well,
+  // so the end of the music plays while the script still runs.
+  if (decoder.AtEnd())
+    wave_output.Flush();
+  return count > 0;
+}
+
+demo_object_c *CreateMp3Player(demo_c &, script_c &script, const char *name) {
+  const char *file_name = script.GetString(3);
+  int32_t blocks = script.GetInt("BLOCKS", "BLKS", 128);
+  float block_length = script.GetFloat("BLOCK_LENGTH", "BLKLEN", 0.25f);
+  return new mp3_player_object_c(name, file_name, block_length, blocks);
+}

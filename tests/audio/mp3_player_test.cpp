@@ -1,0 +1,182 @@
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/demo.h"
+#include "app/script.h"
+#include "audio/mp3_player.h"
+#include "base/error.h"
+#include "files/fshell.h"
+#include "tests/audio/music_files.h"
+
+namespace {
+
+// Per process: CTest runs the tests of this file in parallel processes.
+std::string Temp(const std::string &name) {
+  return ::testing::TempDir() + "mp3_player_" + std::to_string(getpid()) + "/" + name;
+}
+
+class Mp3PlayerTest : public ::testing::Test {
+protected:
+  // Encoded once for every test: two formats, and a copy of one with an ID3 version 1 tag.
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::create_directories(Temp(""));
+    SetDirectory("");
+    ASSERT_TRUE(MakeMp3(stereo, 44100, 2, 1.0));
+    ASSERT_TRUE(MakeMp3(mono, 22050, 1, 1.0));
+    WriteFileBytes(tagged, ReadFileBytes(stereo) + Id3v1Tag());
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Temp("")); }
+
+  // A script whose lines the object reads one after another.
+  std::unique_ptr<script_c> Script(const std::string &text) {
+    std::string path = Temp("script.txt");
+    WriteFileBytes(path, text);
+    return std::make_unique<script_c>(path.c_str());
+  }
+
+  template <class F>
+  void ExpectError(F action, const char *module, const std::string &item, const char *message) {
+    try {
+      action();
+      ADD_FAILURE() << "expected " << message;
+    } catch (const fatal_error_c &error) {
+      EXPECT_STREQ(error.Module(), module);
+      EXPECT_EQ(error.Item() ? error.Item() : "", item);
+      EXPECT_STREQ(error.Message(), message);
+    }
+  }
+
+  static inline const std::string stereo = Temp("stereo.mp3");
+  static inline const std::string mono = Temp("mono.mp3");
+  static inline const std::string tagged = Temp("tagged.mp3");
+};
+
+// The "AddObject" line's parameters, long names and aliases, reach the object and the output.
+TEST_F(Mp3PlayerTest, ScriptParametersSetChunkAndBlocks) {
+  demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
+  struct {
+    std::string file, parameters;
+    int32_t chunk, blocks;
+  } cases[] = {
+      {stereo, "", 44100, 128},
+      {mono, "BLKLEN=0.5", 22050, 128},
+      {mono, "BLOCK_LENGTH=0.5 BLOCKS=7", 22050, 7},
+      {stereo, "BLKS=3 BLKLEN=0.1", 17640, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.parameters);
+    std::string script = Temp("k-vale.dem");
+    WriteFileBytes(script, "DEMO\naddobject Music mp3_player " + c.file + " " + c.parameters +
+                               "\nWait 1\n");
+    demo_c demo(nullptr, "K-Vale", script.c_str());
+    auto *player = dynamic_cast<mp3_player_object_c *>(demo.GetObjects().Head());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetChunkSize(), c.chunk);
+    EXPECT_EQ(player->GetWaveOutput().GetBlockCount(), c.blocks);
+    int32_t channels = c.file == stereo ? 2 : 1;
+    EXPECT_EQ(player->GetWaveOutput().GetBlockSize(), c.chunk * channels * 2);
+    EXPECT_EQ(player->GetEvent(), nullptr) << "nothing plays before a PLAY event";
+    EXPECT_EQ(player->GetWaveOutput().GetSubmittedBytes(), 0u);
+  }
+}
+
+TEST_F(Mp3PlayerTest, TrailingId3v1TagIsLeftOut) {
+  // One object at a time: the test sound drivers open one device only.
+  int32_t size = int32_t(ReadFileBytes(stereo).size());
+  EXPECT_EQ(mp3_player_object_c("music", stereo.c_str(), 0.25f, 4).GetRangeInput().Length(), size);
+  EXPECT_EQ(mp3_player_object_c("music", tagged.c_str(), 0.25f, 4).GetRangeInput().Length(), size);
+  // "TAG" anywhere but 128 bytes before the end is no tag.
+  std::string shifted = Temp("shifted.mp3");
+  WriteFileBytes(shifted, ReadFileBytes(stereo) + Id3v1Tag() + "x");
+  EXPECT_EQ(mp3_player_object_c("music", shifted.c_str(), 0.25f, 4).GetRangeInput().Length(),
+            size + 129);
+}
+
+// Every tick decodes one chunk until the file's decoded audio has gone to the output, whole
+// and once; from then on a tick does nothing and reports the object idle.
+TEST_F(Mp3PlayerTest, PlayEventDecodesEveryByteOnceThenIdles) {
+  size_t expected = ReferencePcm(mono).size();
+  ASSERT_GT(expected, 0u);
+  mp3_player_object_c player("music", mono.c_str(), 0.1f, 128);
+  const wave_output_c &output = player.GetWaveOutput();
+  auto script = Script("AddEvent music first PLAY\nAddEvent MUSIC second play\n"
+                       "RemoveEvent music FIRST\nAddEvent music again PLAY\n");
+  EXPECT_FALSE(player.Update()) << "idle without an event";
+
+  script->NextCommand();
+  player.AddEvent(*script);
+  script->NextCommand();
+  player.AddEvent(*script); // a second PLAY is ignored
+  EXPECT_STREQ(player.GetEvent()->GetName(), "first");
+  for (int i = 0; i < 3; i++)
+    EXPECT_TRUE(player.Update());
+  // A mono block holds two chunks of 4410 bytes: one block has gone to the device, the next
+  // is half full.
+  EXPECT_EQ(output.GetSubmittedBytes(), 8820u);
+
+  script->NextCommand();
+  player.RemoveEvent(*script);
+  EXPECT_EQ(player.GetEvent(), nullptr);
+  EXPECT_FALSE(player.Update());
+  script->NextCommand();
+  player.AddEvent(*script); // decoding resumes where it stopped
+  int ticks = 0;
+  while (player.Update())
+    ticks++;
+  EXPECT_EQ(output.GetSubmittedBytes(), expected);
+  EXPECT_EQ(ticks + 3, int((expected + 4409) / 4410));
+  for (int i = 0; i < 3; i++)
+    EXPECT_FALSE(player.Update());
+  EXPECT_EQ(output.GetSubmittedBytes(), expected);
+}
+
+TEST_F(Mp3PlayerTest, EventErrors) {
+  mp3_player_object_c player("music", stereo.c_str(), 0.25f, 4);
+  auto script = Script("RemoveEvent music p\nAddEvent music p PLAY\nAddEvent music q STOP\n"
+                       "RemoveEvent music q\nAddEvent music p\n");
+  script->NextCommand();
+  ExpectError([&] { player.RemoveEvent(*script); }, "DEMO", "p", "Event not found!");
+  script->NextCommand();
+  player.AddEvent(*script);
+  script->NextCommand();
+  ExpectError([&] { player.AddEvent(*script); }, "DEMO", "STOP", "Unknown event!");
+  script->NextCommand();
+  ExpectError([&] { player.RemoveEvent(*script); }, "DEMO", "q", "Event not found!");
+  EXPECT_STREQ(player.GetEvent()->GetName(), "p");
+  script->NextCommand();
+  ExpectError([&] { player.AddEvent(*script); }, "SCRIPT", "AddEvent",
+              "Invalid number of parameters!");
+}
+
+TEST_F(Mp3PlayerTest, CreationErrors) {
+  std::string text = Temp("text.mp3"), tiny = Temp("tiny.mp3"), missing = Temp("none.mp3");
+  WriteFileBytes(text, std::string(4000, 'x') + "this is no MPEG audio\n");
+  WriteFileBytes(tiny, "TAG");
+  std::remove(missing.c_str());
+  struct {
+    std::string file;
+    float block_length;
+    int32_t blocks;
+    const char *module, *message;
+  } cases[] = {
+      {text, 0.25f, 4, "DEMO", "Could not open audio mpeg!"},
+      {tiny, 0.25f, 4, "DEMO", "Could not open audio mpeg!"},
+      {stereo, 0.25f, 0, "DEMO", "Could not create wave output stream!"},
+      {stereo, 0.0f, 4, "DEMO", "Could not create wave output stream!"},
+      {stereo, 1e9f, 4, "DEMO", "Could not create wave output stream!"},
+      {missing, 0.25f, 4, "FSHELL", "File does not exist!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.block_length) + " " + std::to_string(c.blocks));
+    ExpectError([&] { mp3_player_object_c("music", c.file.c_str(), c.block_length, c.blocks); },
+                c.module, c.file, c.message);
+  }
+}
+
+} // namespace

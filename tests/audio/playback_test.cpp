@@ -1,0 +1,110 @@
+// Plays packed demos with the real player and its disk sound driver, which writes every byte
+// that reaches the device to a file, and compares that with the mpg123 decoder's output.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/audio/music_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlaybackTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    directory = fs::path(::testing::TempDir()) /
+                ("playback_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(directory);
+    fs::create_directories(directory / "data" / "Music");
+    const char *bin = std::getenv("KVALE_BIN_DIR");
+    bin_dir = bin ? bin : ".";
+  }
+  void TearDown() override { fs::remove_all(directory); }
+
+  // Packs data/ into k-vale.zar, plays it in batch mode and returns what reached the device.
+  std::string Play(const std::string &script) {
+    WriteFileBytes((directory / "data" / "k-vale.dem").string(), script);
+    std::string zar = bin_dir + "/zar c '" + (directory / "k-vale.zar").string() + "' '" +
+                      (directory / "data").string() + "'";
+    EXPECT_EQ(std::system(zar.c_str()), 0) << zar;
+    // The player gets an X server of its own: on a shared one another test's window could take
+    // the focus, and an inactive player does not tick. A hung player fails instead of hanging.
+    std::string x = "timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                    " -s '-screen 0 640x480x24' ";
+    std::string command = "cd '" + directory.string() +
+                          "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw " + x + "'" +
+                          bin_dir + "/k-vale' --batch 2>player.log";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << ReadFileBytes((directory / "player.log").string());
+    return ReadFileBytes((directory / "device.raw").string());
+  }
+
+  // Checks that the device got silence, then exactly the first `count` bytes of the music,
+  // then silence; returns count, the length of music found.
+  size_t MusicInDeviceOutput(const std::string &device, const std::string &music) {
+    size_t start = device.find_first_not_of('\0');
+    EXPECT_NE(start, std::string::npos) << "no sound reached the device";
+    if (start == std::string::npos)
+      return 0;
+    // The music may itself begin with silent samples: align on its first sound.
+    size_t lead = music.find_first_not_of('\0');
+    EXPECT_GE(start, lead) << "sound before the PLAY event";
+    start -= std::min(start, lead);
+    EXPECT_EQ(start % 4, 0u) << "misaligned samples";
+    size_t count = 0;
+    while (count < music.size() && start + count < device.size() &&
+           device[start + count] == music[count])
+      count++;
+    size_t end = device.find_first_not_of('\0', start + count);
+    EXPECT_EQ(end, std::string::npos) << "the device got something else than the music at byte "
+                                      << count << " of " << music.size();
+    return count;
+  }
+
+  fs::path directory;
+  std::string bin_dir;
+};
+
+TEST_F(PlaybackTest, DeviceGetsTheDecodedMusicFromThePlayEventOn) {
+  std::string mp3 = (directory / "song.mp3").string();
+  ASSERT_TRUE(MakeMp3(mp3, 44100, 2, 2.0));
+  std::string music = ReferencePcm(mp3);
+  ASSERT_GT(music.size(), 300000u);
+  // Packed with a trailing tag, which must not be decoded.
+  WriteFileBytes((directory / "data" / "Music" / "Song.mp3").string(),
+                 ReadFileBytes(mp3) + Id3v1Tag());
+  std::string device = Play("DEMO\n"
+                            "AddObject music MP3_PLAYER music\\song.mp3\n"
+                            "Wait 0.4\n"
+                            "AddEvent music p PLAY\n"
+                            "Wait 2.8\n");
+  ASSERT_GT(device.find_first_not_of('\0'), 44100u * 4 / 10 * 3 / 4) << "music before PLAY";
+  EXPECT_EQ(MusicInDeviceOutput(device, music), music.size());
+}
+
+TEST_F(PlaybackTest, RemoveEventStopsDecoding) {
+  std::string mp3 = (directory / "data" / "Music" / "long.mp3").string();
+  ASSERT_TRUE(MakeMp3(mp3, 22050, 1, 6.0));
+  std::string music = ReferencePcm(mp3);
+  // Two blocks of half a second: decoding can run at most a block ahead of the device.
+  std::string device = Play("DEMO\n"
+                            "AddObject music MP3_PLAYER music\\long.mp3 BLKS=2 BLKLEN=0.25\n"
+                            "Wait 0.2\n"
+                            "AddEvent music p PLAY\n"
+                            "Wait 1\n"
+                            "RemoveEvent music p\n"
+                            "Wait 2\n");
+  size_t block = 22050;
+  size_t count = MusicInDeviceOutput(device, music);
+  EXPECT_EQ(count % block, 0u) << "only whole blocks reach the device";
+  EXPECT_GE(count, 2 * block);
+  EXPECT_LE(count, 4 * block) << "decoding went on after the event was removed";
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "base/error.h"
+#include "files/fshell.h"
+#include "files/zar.h"
+
+namespace {
+
+std::string Deflate(const std::string &data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(&packed[0]), &size,
+            reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+// Text of the given length that deflates to roughly half its size.
+std::string Digits(size_t length, uint32_t seed = 1) {
+  std::string text(length, '0');
+  for (char &c : text) {
+    seed = seed * 1103515245u + 12345u;
+    c = char('0' + (seed >> 16) % 10);
+  }
+  return text;
+}
+
+void Put32(std::string &bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; i++)
+    bytes[at + i] = char(value >> (8 * i));
+}
+uint32_t Get32(const std::string &bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; i--)
+    value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+struct record_c {
+  std::string name;
+  uint32_t unpacked_size;
+  std::string stored; // what goes into the data area
+};
+
+record_c Stored(const std::string &name, const std::string &data) {
+  return {name, uint32_t(data.size()), data};
+}
+record_c Compressed(const std::string &name, const std::string &data) {
+  return {name, uint32_t(data.size()), Deflate(data)};
+}
+
+// Lays out an archive by hand: header, records padded to 4 bytes, then the data blocks.
+std::string BuildArchive(const std::vector<record_c> &records) {
+  std::string directory;
+  size_t data_offset = 16;
+  for (const record_c &r : records)
+    data_offset += (16 + r.name.size() + 1 + 3) & ~size_t(3);
+  std::string data;
+  for (const record_c &r : records) {
+    size_t at = directory.size();
+    directory.resize(at + ((16 + r.name.size() + 1 + 3) & ~size_t(3)), '\0');
+    Put32(directory, at, uint32_t(directory.size() - at));
+    Put32(directory, at + 4, r.unpacked_size);
+    Put32(directory, at + 8, uint32_t(r.stored.size()));
+    Put32(directory, at + 12, uint32_t(data_offset + data.size()));
+    std::memcpy(&directory[at + 16], r.name.c_str(), r.name.size());
+    data += r.stored;
+  }
+  std::string archive = "ZAR4" + std::string(12, '\0') + directory + data;
+  Put32(archive, 4, uint32_t(archive.size()));
+  Put32(archive, 8, uint32_t(directory.size()));
+  Put32(archive, 12, uint32_t(records.size()));
+  return archive;
+}
+
+class ZarTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDirectory(""); }
+  void TearDown() override { std::remove(path.c_str()); }
+
+  const char *Write(const std::string &bytes) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path.c_str();
+  }
+
+  std::string Load(const char *name) {
+    ifsfile_c file(name);
+    return std::string(reinterpret_cast<const char *>(file.GetData()), size_t(file.GetSize()));
+  }
+
+  void ExpectMountError(const std::string &bytes, const char *module, const char *message) {
+    Write(bytes);
+    try {
+      zar_c zar(path.c_str());
+      ADD_FAILURE() << "mounted, expected " << message;
+    } catch (const fatal_error_c &error) {
+      EXPECT_STREQ(error.Module(), module);
+      EXPECT_STREQ(error.Item(), path.c_str());
+      EXPECT_STREQ(error.Message(), message);
+    }
+    EXPECT_EQ(GetFileAccess()->FileSize(path.c_str()), int32_t(bytes.size()))
+        << "a failed mount must leave the disk access current";
+  }
+
+  std::string path = ::testing::TempDir() + "zar_test_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".zar";
+};
+
+TEST_F(ZarTest, ServesStoredAndCompressedEntriesWhileMounted) {
+  std::string big = Digits(400000); // deflates to well over 128 KiB: several staging chunks
+  std::string zlib_lookalike = Deflate("inner");
+  Write(BuildArchive({Stored("k-vale.dem", "DEMO\n"), Compressed("gfx\\Big.txt", big),
+                      Stored("raw.z", zlib_lookalike), Stored("empty", ""),
+                      Stored("K-VALE.DEM", "shadowed")}));
+  ASSERT_GT(Deflate(big).size(), size_t(zar_c::staging_size));
+  illaccess_c *disk = GetFileAccess();
+  {
+    zar_c zar(path.c_str());
+    EXPECT_EQ(GetFileAccess(), &zar);
+    EXPECT_EQ(zar.GetEntryCount(), 5);
+    EXPECT_EQ(Load("K-Vale.dem"), "DEMO\n"); // case-insensitive, and the first of two wins
+    EXPECT_EQ(Load("GFX\\big.TXT"), big);
+    EXPECT_EQ(Load("raw.z"), zlib_lookalike); // stored bytes are never inflated
+    EXPECT_EQ(Load("empty"), "");
+    SetDirectory("gfx");
+    EXPECT_EQ(Load("big.txt"), big); // the current directory prefixes the name
+    SetDirectory("");
+  }
+  EXPECT_EQ(GetFileAccess(), disk);
+}
+
+TEST_F(ZarTest, EntryErrorsNameThePath) {
+  Write(BuildArchive({Stored("a.txt", "abc"), Compressed("b.txt", Digits(1000))}));
+  zar_c zar(path.c_str());
+  char buffer[999];
+  struct {
+    const char *name;
+    int32_t buffer_size;
+    const char *message;
+  } cases[] = {{"missing.txt", 0, "File does not exist!"},
+               {"a.txt", 2, "Out of buffer!"},
+               {"b.txt", 999, "Out of buffer!"}};
+  for (const auto &c : cases) {
+    try {
+      if (c.buffer_size)
+        zar.LoadFile(c.name, buffer, c.buffer_size);
+      else
+        zar.FileSize(c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const fatal_error_c &error) {
+      EXPECT_STREQ(error.Module(), "ZAR");
+      EXPECT_STREQ(error.Item(), c.name);
+      EXPECT_STREQ(error.Message(), c.message);
+    }
+  }
+}
+
+TEST_F(ZarTest, DamagedCompressedDataIsAnInvalidArchive) {
+  std::string text = Digits(300000);
+  std::string packed = Deflate(text);
+  std::string garbled = packed;
+  garbled[packed.size() / 2] ^= 0x55;
+  garbled[packed.size() / 2 + 1] ^= 0x55;
+  std::string cases[] = {
+      // the stream ends early: stored data cut short
+      BuildArchive({{"x", uint32_t(text.size()), packed.substr(0, packed.size() - 1000)}}),
+      // the stream ends early: it inflates to less than the unpacked size
+      BuildArchive({{"x", uint32_t(text.size() + 1), packed}}),
+      // it inflates to more than the unpacked size
+      BuildArchive({{"x", uint32_t(text.size() - 1), packed}}),
+      // bytes left over after the end of the stream
+      BuildArchive({{"x", uint32_t(text.size()), packed + "tail"}}),
+      // corrupt deflate data, and something that is no zlib stream at all
+      BuildArchive({{"x", uint32_t(text.size()), garbled}}),
+      BuildArchive({{"x", 10, "not zlib"}}),
+      BuildArchive({{"x", 10, ""}}),
+  };
+  for (const std::string &archive : cases) {
+    Write(archive);
+    zar_c zar(path.c_str());
+    std::vector<char> buffer(text.size() + 1);
+    try {
+      zar.LoadFile("x", buffer.data(), int32_t(buffer.size()));
+      ADD_FAILURE() << "loaded a damaged entry";
+    } catch (const fatal_error_c &error) {
+      EXPECT_STREQ(error.Module(), "ZAR");
+      EXPECT_STREQ(error.Item(), path.c_str());
+      EXPECT_STREQ(error.Message(), "Invalid archive!");
+    }
+  }
+}
+
+TEST_F(ZarTest, HeaderErrors) {
+  std::string good = BuildArchive({Stored("a", "abc"), Stored("b", "def")});
+  std::string bad_magic = good;
+  bad_magic[3] = '3';
+  std::string too_long = good;
+  Put32(too_long, 4, uint32_t(good.size() + 1)); // the directory itself is intact
+  std::string no_directory = good;
+  Put32(no_directory, 8, 0);
+  std::string no_entries = good;
+  Put32(no_entries, 12, 0);
+  ExpectMountError(bad_magic, "ZAR", "Not a ZAR file!");
+  ExpectMountError(too_long, "ZAR", "Unexpected end of file!");
+  ExpectMountError(no_directory, "ZAR", "Empty archive!");
+  ExpectMountError(no_entries, "ZAR", "Empty archive!");
+  ExpectMountError(good.substr(0, 10), "FSHELL", "Unable to read file!");
+
+  std::remove(path.c_str());
+  try {
+    zar_c zar(path.c_str());
+    ADD_FAILURE();
+  } catch (const fatal_error_c &error) {
+    EXPECT_STREQ(error.Module(), "FSHELL");
+    EXPECT_STREQ(error.Message(), "File does not exist!");
+  }
+}
+
+// Directory bytes that do not fit the directory or the file must never be followed.
+TEST_F(ZarTest, CorruptedDirectoryIsAnInvalidArchive) {
+  const std::string good = BuildArchive({Stored("first.txt", "abc"), Stored("second", "xyz")});
+  const size_t first = 16, second = first + Get32(good, first);
+  struct {
+    const char *what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"directory larger than the file", 8, uint32_t(good.size())},
+      {"directory size far beyond the file", 8, 0xFFFFFFF0u},
+      {"more entries than the directory can hold", 12, 1000},
+      {"record length zero", first, 0},
+      {"record length shorter than its fields", first, 16},
+      {"record length past the directory", second, 1000},
+      {"record length wrapping around", second, 0xFFFFFFFFu},
+      {"data offset past the file", second + 12, uint32_t(good.size())},
+      {"data offset wrapping around", first + 12, 0xFFFFFFFFu},
+      {"stored size past the file", first + 8, 1000},
+      {"unpacked size beyond 2 GiB", first + 4, 0x80000000u},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    Put32(bytes, c.at, c.value);
+    ExpectMountError(bytes, "ZAR", "Invalid archive!");
+  }
+  // A name that runs to the end of its record without its terminator.
+  std::string unterminated = BuildArchive({Stored("abc", "1")});
+  Put32(unterminated, 16, 16 + 3);
+  std::memset(&unterminated[16 + 16], 'n', 4);
+  Put32(unterminated, 8, 16 + 3);
+  ExpectMountError(unterminated, "ZAR", "Invalid archive!");
+  // Truncated archives: every cut of the header's claimed size.
+  for (size_t cut = 16; cut < good.size(); cut += 7) {
+    std::string bytes = good.substr(0, cut);
+    Put32(bytes, 4, uint32_t(cut));
+    SCOPED_TRACE(cut);
+    ExpectMountError(bytes, "ZAR", "Invalid archive!");
+  }
+}
+
+} // namespace
