@@ -1,87 +1,99 @@
-// Runs the real player in a scratch directory. The tests run under an X server (xvfb-run).
+// Runs the real player on packed demos.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/support/demo_run.h"
+#include "tests/support/music_files.h"
 
 namespace {
 
-struct run_result_c {
-  int exit_code;
-  std::string error_output;
-  double seconds;
-};
-
-class player_f : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kvale-player-XXXXXX";
-    dir = mkdtemp(pattern);
-    const char *bin = std::getenv("KVALE_BIN_DIR");
-    player = std::string(bin ? bin : ".") + "/k-vale";
+TEST(Player, EndsWithCodeZeroWhenTheScriptEndsOrNothingIsActive) {
+  for (const char *script : {"DEMO\n; nothing else\n", "DEMO\nWait 20\n"}) {
+    demo_run_c demo;
+    player_result_c result = demo.Play(script);
+    EXPECT_EQ(result.exit_code, 0) << script;
+    EXPECT_EQ(result.errors, "") << script;
+    EXPECT_LT(result.seconds, 5.0) << script;
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
-  void WriteScript(const std::string &text) { std::ofstream(dir + "/k-vale.dem") << text; }
-
-  run_result_c Run(const std::string &arguments = "--batch") {
-    auto start = std::chrono::steady_clock::now();
-    std::string command = "cd " + dir + " && SDL_AUDIODRIVER=dummy timeout 60 " + player + " " +
-                          arguments + " 2>" + dir + "/stderr.txt";
-    int status = std::system(command.c_str());
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::ifstream in(dir + "/stderr.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str(), seconds};
-  }
-
-  std::string dir, player;
-};
-
-TEST_F(player_f, EndsWithCodeZeroWhenTheScriptEnds) {
-  WriteScript("DEMO\n; nothing else\n");
-  run_result_c result = Run();
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.error_output, "");
 }
 
-TEST_F(player_f, FatalErrorsExitWith255AndTheStreamLine) {
+TEST(Player, FatalErrorsExitWith255AndTheStreamLine) {
   struct {
     const char *script, *line;
   } cases[] = {
       {"demo\n", "\n*** DEMO Error [k-vale.dem]: Unknown file format!\n"},
       {"DEMO\nFly 3\n", "\n*** DEMO Error [Fly]: Unknown command!\n"},
-      {"DEMO\nAddObject m NO_SUCH_TYPE\n", "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\n"},
+      {"DEMO\nAddObject m NO_SUCH_TYPE\n",
+       "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\n"},
       {"DEMO\nWait\n", "\n*** SCRIPT Error [Wait]: Invalid number of parameters!\n"},
+      {"DEMO\nAddObject m MP3_PLAYER missing.mp3\n",
+       "\n*** ZAR Error [missing.mp3]: File does not exist!\n"},
   };
   for (const auto &c : cases) {
-    WriteScript(c.script);
-    run_result_c result = Run();
+    demo_run_c demo;
+    player_result_c result = demo.Play(c.script);
     EXPECT_EQ(result.exit_code, 255) << c.script;
-    EXPECT_EQ(result.error_output, c.line) << c.script;
+    EXPECT_EQ(result.errors, c.line) << c.script;
   }
 }
 
-TEST_F(player_f, MissingScriptIsAFileError) {
-  run_result_c result = Run();
+TEST(Player, EverythingComesFromTheArchive) {
+  demo_run_c demo;
+  player_result_c result = demo.Run();
   EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(result.error_output, "\n*** FSHELL Error [k-vale.dem]: File does not exist!\n");
+  EXPECT_EQ(result.errors, "\n*** FSHELL Error [k-vale.zar]: File does not exist!\n");
+
+  demo.Write("other.txt", "x");
+  demo.Pack();
+  WriteFileBytes(demo.Path("k-vale.dem"), "DEMO\n"); // on disk beside the archive: not used
+  result = demo.Run();
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.errors, "\n*** ZAR Error [k-vale.dem]: File does not exist!\n");
 }
 
-TEST_F(player_f, UnknownArgumentsPrintUsageAndExitWithCode2) {
-  WriteScript("DEMO\n");
+TEST(Player, UnknownArgumentsPrintUsageAndExitWithCode2) {
+  demo_run_c demo;
   for (const char *arguments : {"--fullscreen", "--batch extra", "batch"}) {
-    run_result_c result = Run(arguments);
-    EXPECT_EQ(result.exit_code, 2) << arguments;
-    EXPECT_NE(result.error_output.find("usage: "), std::string::npos) << arguments;
+    std::string command =
+        BinDir() + "/k-vale " + arguments + " 2>'" + demo.Path("usage.txt") + "'";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
+    EXPECT_EQ(ReadFileBytes(demo.Path("usage.txt")).rfind("usage: ", 0), 0u) << arguments;
   }
+}
+
+// A demo that plays music (an active object) for as long as its script waits.
+class music_demo_f : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string mp3 = demo.Path("music.mp3");
+    ASSERT_TRUE(MakeMp3(mp3, 22050, 1, 5.0));
+    demo.Write("music.mp3", ReadFileBytes(mp3));
+  }
+  demo_run_c demo;
+};
+
+TEST_F(music_demo_f, WaitsLastAsLongAsTheySay) {
+  player_result_c result = demo.Play("DEMO\n"
+                                     "AddObject m MP3_PLAYER music.mp3\n"
+                                     "AddEvent m start PLAY\n"
+                                     "WaitFor 1.0\n"
+                                     "Wait 0.5\n");
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_GE(result.seconds, 1.5);
+  EXPECT_LT(result.seconds, 2.5) << "start-up and one frame at most on top of the waits";
+}
+
+TEST_F(music_demo_f, EscapeEndsTheDemo) {
+  player_result_c result =
+      demo.Play("DEMO\nAddObject m MP3_PLAYER music.mp3\nAddEvent m start PLAY\nWait 30\n", "",
+                "sleep 1; timeout 10 xdotool search --sync --all --pid $PLAYER --name '^K-Vale$' "
+                "key --window %1 Escape");
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_LT(result.seconds, 10.0);
 }
 
 } // namespace

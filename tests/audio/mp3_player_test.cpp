@@ -11,7 +11,7 @@
 #include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/fshell.h"
-#include "tests/audio/music_files.h"
+#include "tests/support/music_files.h"
 
 namespace {
 

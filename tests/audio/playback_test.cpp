@@ -1,48 +1,23 @@
 // Plays packed demos with the real player and its disk sound driver, which writes every byte
 // that reaches the device to a file, and compares that with the mpg123 decoder's output.
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/audio/music_files.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/demo_run.h"
+#include "tests/support/music_files.h"
 
 namespace {
 
 class PlaybackTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    directory = fs::path(::testing::TempDir()) /
-                ("playback_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(directory);
-    fs::create_directories(directory / "data" / "Music");
-    const char *bin = std::getenv("KVALE_BIN_DIR");
-    bin_dir = bin ? bin : ".";
-  }
-  void TearDown() override { fs::remove_all(directory); }
-
-  // Packs data/ into k-vale.zar, plays it in batch mode and returns what reached the device.
+  // Plays the script with the disk sound driver and returns what reached the device.
   std::string Play(const std::string &script) {
-    WriteFileBytes((directory / "data" / "k-vale.dem").string(), script);
-    std::string zar = bin_dir + "/zar c '" + (directory / "k-vale.zar").string() + "' '" +
-                      (directory / "data").string() + "'";
-    EXPECT_EQ(std::system(zar.c_str()), 0) << zar;
-    // The player gets an X server of its own: on a shared one another test's window could take
-    // the focus, and an inactive player does not tick. A hung player fails instead of hanging.
-    std::string x = "timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
-                    " -s '-screen 0 640x480x24' ";
-    std::string command = "cd '" + directory.string() +
-                          "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw " + x + "'" +
-                          bin_dir + "/k-vale' --batch 2>player.log";
-    int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << ReadFileBytes((directory / "player.log").string());
-    return ReadFileBytes((directory / "device.raw").string());
+    player_result_c result =
+        demo.Play(script, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw");
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return ReadFileBytes(demo.Path("device.raw"));
   }
 
   // Checks that the device got silence, then exactly the first `count` bytes of the music,
@@ -67,18 +42,16 @@ protected:
     return count;
   }
 
-  fs::path directory;
-  std::string bin_dir;
+  demo_run_c demo;
 };
 
 TEST_F(PlaybackTest, DeviceGetsTheDecodedMusicFromThePlayEventOn) {
-  std::string mp3 = (directory / "song.mp3").string();
+  std::string mp3 = demo.Path("song.mp3");
   ASSERT_TRUE(MakeMp3(mp3, 44100, 2, 2.0));
   std::string music = ReferencePcm(mp3);
   ASSERT_GT(music.size(), 300000u);
   // Packed with a trailing tag, which must not be decoded.
-  WriteFileBytes((directory / "data" / "Music" / "Song.mp3").string(),
-                 ReadFileBytes(mp3) + Id3v1Tag());
+  demo.Write("Music\\Song.mp3", ReadFileBytes(mp3) + Id3v1Tag());
   std::string device = Play("DEMO\n"
                             "AddObject music MP3_PLAYER music\\song.mp3\n"
                             "Wait 0.4\n"
@@ -89,8 +62,9 @@ TEST_F(PlaybackTest, DeviceGetsTheDecodedMusicFromThePlayEventOn) {
 }
 
 TEST_F(PlaybackTest, RemoveEventStopsDecoding) {
-  std::string mp3 = (directory / "data" / "Music" / "long.mp3").string();
+  std::string mp3 = demo.Path("long.mp3");
   ASSERT_TRUE(MakeMp3(mp3, 22050, 1, 6.0));
+  demo.Write("Music\\long.mp3", ReadFileBytes(mp3));
   std::string music = ReferencePcm(mp3);
   // Two blocks of half a second: decoding can run at most a block ahead of the device.
   std::string device = Play("DEMO\n"

@@ -13,17 +13,11 @@
 #include <unistd.h>
 
 #include "render/display_config.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 
 const char *dialog_title = "^K-Vale - Display Setup$";
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Shell(const std::string &command) {
   std::string output;
@@ -53,8 +47,8 @@ bool PressKey(pid_t pid, const char *title, const char *key, int wait_seconds) {
   return true;
 }
 
-// A working directory with a DEMO script whose second line is a fatal error: seeing that error
-// proves that the demo started. The settings store lives in the same directory.
+// A packed demo whose second script line is a fatal error: seeing that error proves that the
+// demo started. The settings store lives in the same directory.
 class PlayerRunTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -64,10 +58,9 @@ protected:
     ASSERT_NE(bin, nullptr);
     player = std::string(bin) + "/k-vale";
     ASSERT_EQ(access(player.c_str(), X_OK), 0) << player;
-    char pattern[] = "/tmp/kvale-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::ofstream(dir + "/k-vale.dem") << "DEMO\nBogus\n";
+    demo.Write("k-vale.dem", "DEMO\nBogus\n");
+    demo.Pack();
+    dir = demo.Path(".");
     mkdir((dir + "/oskvar").c_str(), 0700);
     store = dir + "/oskvar/user.reg";
   }
@@ -76,8 +69,6 @@ protected:
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    if (!dir.empty())
-      std::system(("rm -rf '" + dir + "'").c_str());
   }
 
   void Start(bool batch) {
@@ -111,8 +102,9 @@ protected:
     return -1;
   }
 
-  std::string Errors() { return ReadFile(dir + "/stderr.txt"); }
+  std::string Errors() { return ReadFileBytes(dir + "/stderr.txt"); }
 
+  demo_run_c demo;
   std::string player;
   std::string dir;
   std::string store;
@@ -157,7 +149,7 @@ TEST_F(PlayerRunTest, EscapeEndsWithCodeZeroAndStoresNothing) {
   ASSERT_TRUE(PressKey(pid, dialog_title, "Escape", 30)) << "the dialog did not open";
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(Errors(), "");
-  EXPECT_EQ(ReadFile(store), "[Other]\n");
+  EXPECT_EQ(ReadFileBytes(store), "[Other]\n");
 }
 
 TEST_F(PlayerRunTest, BatchRunShowsNoDialogAndKeepsTheStore) {
@@ -165,7 +157,7 @@ TEST_F(PlayerRunTest, BatchRunShowsNoDialogAndKeepsTheStore) {
   Start(true);
   EXPECT_EQ(Finish(), 255);
   EXPECT_NE(Errors().find(demo_error), std::string::npos) << Errors();
-  EXPECT_EQ(ReadFile(store), stored_text);
+  EXPECT_EQ(ReadFileBytes(store), stored_text);
 }
 
 } // namespace

@@ -13,14 +13,7 @@
 
 #include <gtest/gtest.h>
 
-inline std::string ReadFileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFileBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+#include "tests/support/file_bytes.h"
 
 inline void WriteWav(const std::string &path, int rate, int channels, double seconds) {
   auto le = [](uint32_t value, int bytes) {
