@@ -256,6 +256,8 @@ bool flare_params_c::operator==(const flare_params_c &other) const {
   return std::memcmp(this, &other, sizeof(*this)) == 0;
 }
 
+void SetFlareRandomState(uint32_t state) { random_state = state; }
+
 void DrawFlare(image_c &image, const flare_params_c &params) {
   if (image.pad != 0)
     FatalError(module, nullptr, "Modulo must be 0!");

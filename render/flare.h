@@ -47,3 +47,7 @@ static_assert(sizeof(flare_params_c) == 84, "the flare record is 21 members of 3
 // streak angles come from one 16-bit random state shared by every picture of the run, so they
 // depend on the order in which pictures are drawn. Errors carry module "IMAGE".
 void DrawFlare(image_c &image, const flare_params_c &params);
+
+// Sets the random state of the streaks. A run starts from 0x053E4A51; whoever needs a known
+// picture (a tool, a test) sets it before drawing.
+void SetFlareRandomState(uint32_t state);
