@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #include "base/error.h"
 #include "files/fshell.h"
@@ -121,10 +120,12 @@ void gl_renderer_c::FitToMaxTextureSize(image_c &image) const {
 
 renderer_c::texture_c *gl_renderer_c::MakeTexture(const char *name, image_c &image, bool mipmapped,
                                                   bool filtered, int32_t bits) {
-  std::unique_ptr<gl_texture_c> texture(new (std::nothrow)
-                                            gl_texture_c(name, image, mipmapped, filtered, bits));
-  if (!texture)
-    FatalError(module, name, "Out of memory!");
+  std::unique_ptr<gl_texture_c> texture;
+  {
+    // A record that cannot be allocated is "Out of memory!" for this texture.
+    error_c context(module, name, true);
+    texture.reset(new gl_texture_c(name, image, mipmapped, filtered, bits));
+  }
   // The new texture was bound behind the state cache's back.
   ForgetBoundTexture();
   image.Destroy();
