@@ -1,14 +1,30 @@
 #include "render/gl_api.h"
 
+#include <GL/glu.h>
+
 namespace {
 
 const gl_api_c system_api = {
-    glGetString, glGetBooleanv, glGetIntegerv, glGetError,   glEnable,       glDisable,
-    glHint,      glViewport,    glDrawBuffer,  glReadBuffer, glCullFace,     glFrontFace,
-    glDepthFunc, glDepthMask,   glBlendFunc,   glShadeModel, glPolygonMode,  glLineWidth,
-    glFogi,      glFogf,        glFogfv,       glMatrixMode, glLoadIdentity, glLoadMatrixf,
-    glOrtho,     glFrustum,     glBindTexture, glTexEnvi,    glClearColor,   glClear,
-    glBegin,     glEnd,         glColor4f,     glVertex3fv,
+    glGetString,     glGetBooleanv,
+    glGetIntegerv,   glGetError,
+    glEnable,        glDisable,
+    glHint,          glViewport,
+    glDrawBuffer,    glReadBuffer,
+    glCullFace,      glFrontFace,
+    glDepthFunc,     glDepthMask,
+    glBlendFunc,     glShadeModel,
+    glPolygonMode,   glLineWidth,
+    glFogi,          glFogf,
+    glFogfv,         glMatrixMode,
+    glLoadIdentity,  glLoadMatrixf,
+    glOrtho,         glFrustum,
+    glBindTexture,   glTexEnvi,
+    glGenTextures,   glDeleteTextures,
+    glPixelStorei,   glTexImage2D,
+    glTexParameteri, gluBuild2DMipmaps,
+    glClearColor,    glClear,
+    glBegin,         glEnd,
+    glColor4f,       glVertex3fv,
 };
 
 } // namespace

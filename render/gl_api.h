@@ -43,6 +43,15 @@ struct gl_api_c {
   // Textures
   void (*BindTexture)(GLenum target, GLuint texture);
   void (*TexEnvi)(GLenum target, GLenum name, GLint param);
+  void (*GenTextures)(GLsizei count, GLuint *textures);
+  void (*DeleteTextures)(GLsizei count, const GLuint *textures);
+  void (*PixelStorei)(GLenum name, GLint param);
+  void (*TexImage2D)(GLenum target, GLint level, GLint internal_format, GLsizei width,
+                     GLsizei height, GLint border, GLenum format, GLenum type, const void *pixels);
+  void (*TexParameteri)(GLenum target, GLenum name, GLint param);
+  // gluBuild2DMipmaps: uploads the image and every halved level; answers 0 or a GLU error.
+  GLint (*Build2DMipmaps)(GLenum target, GLint internal_format, GLsizei width, GLsizei height,
+                          GLenum format, GLenum type, const void *pixels);
 
   // Frame buffer
   void (*ClearColor)(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);

@@ -125,7 +125,11 @@ void fullscreen_gl_renderer_c::Release() {
   RestoreDesktopMode(*window);
 }
 
-fullscreen_gl_renderer_c::~fullscreen_gl_renderer_c() { Release(); }
+fullscreen_gl_renderer_c::~fullscreen_gl_renderer_c() {
+  // The textures go while their context still exists.
+  FreeCaches();
+  Release();
+}
 
 windowed_gl_renderer_c::windowed_gl_renderer_c(window_c *new_window, int32_t new_color_bits,
                                                int32_t new_depth_bits) {
@@ -145,4 +149,7 @@ windowed_gl_renderer_c::windowed_gl_renderer_c(window_c *new_window, int32_t new
   }
 }
 
-windowed_gl_renderer_c::~windowed_gl_renderer_c() { DeleteContext(); }
+windowed_gl_renderer_c::~windowed_gl_renderer_c() {
+  FreeCaches();
+  DeleteContext();
+}

@@ -11,6 +11,14 @@ class window_c;
 // cache; clearing and buffer swaps are the only other OpenGL work here.
 class gl_renderer_c : public zbuf_renderer_c, public gl_setup_c {
 public:
+  class gl_texture_c;
+
+  // Textures are bound outside the state cache when they are made; the cache forgets its bound
+  // texture afterwards. Each maker ends with CheckError.
+  texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
+                           bool mipmapping, bool filtering, bool high_quality) override;
+  texture_c *CreateSpecularMapTexture(float glossiness) override;
+  texture_c *CreateFlareTexture(const flare_params_c &params) override;
   void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) override;
   void Blank(const vec3_c &color) override;
   void ClearDepth() override;
@@ -27,6 +35,13 @@ protected:
   gl_renderer_c() = default;
   // Textures made at 24 colour bits or more default to the best-quality packing.
   void SetDefaultPacking();
+
+private:
+  // Shrinks an image to the maximum texture size, each dimension on its own.
+  void FitToMaxTextureSize(image_c &image) const;
+  // Makes the texture from the image (freed afterwards) and checks for OpenGL errors.
+  texture_c *MakeTexture(const char *name, image_c &image, bool mipmapped, bool filtered,
+                         int32_t bits);
 };
 
 // Switches the display to the requested mode and draws full screen; the desktop mode comes back

@@ -97,8 +97,9 @@ uint32_t gl_setup_c::InitState() {
   return CheckError();
 }
 
-uint32_t gl_setup_c::CheckError() {
-  GLenum error = gl.GetError();
+uint32_t gl_setup_c::CheckError() { return CheckError(gl.GetError()); }
+
+uint32_t gl_setup_c::CheckError(uint32_t error) {
   switch (error) {
   case GL_INVALID_ENUM:
     GLError("Unacceptable value!");

@@ -42,6 +42,8 @@ public:
   uint32_t InitState();
   // Reads glGetError; every known error is fatal, any other code is returned.
   uint32_t CheckError();
+  // The same for an error code read earlier.
+  static uint32_t CheckError(uint32_t error);
   void PrintInfo(std::ostream &out) const;
 
   void ApplyViewport(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -17,6 +17,19 @@ int32_t ScreenPart(int32_t size, float fraction) {
 
 } // namespace
 
+int32_t render_config_c::PackingBits(bool high_quality) const {
+  switch (texture_packing & 0x03) {
+  case PACKING_BEST_QUALITY:
+    return 24;
+  case PACKING_OPTIMAL:
+    return high_quality ? 24 : 16;
+  case PACKING_SMALLEST_SIZE:
+    return 16;
+  default:
+    return 0;
+  }
+}
+
 void renderer_c::SetSize(int32_t new_width, int32_t new_height) {
   width = new_width;
   height = new_height;

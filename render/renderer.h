@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <ostream>
 
+#include "base/lists.h"
+
 class camera_c;
+class flare_params_c;
+class ifsfile_c;
 class image_c;
 class mat34_c;
 class object_c;
@@ -34,13 +38,36 @@ public:
   uint8_t quality_flags = QUALITY_MIPMAPPING | QUALITY_FILTERING | QUALITY_SPECULAR_MAPS;
   uint8_t debug_flags = 0;
   uint8_t texture_packing = PACKING_DEFAULT; // bits 0-1
+
+  // The texel size in bits that the packing asks for: 0 (the driver chooses), 16 or 24. The
+  // optimal packing gives 24 only to callers that wish for high quality.
+  int32_t PackingBits(bool high_quality) const;
 };
 
 // The drawing interface through which scenes are drawn: the screen size and viewport, the scene
-// and camera of the frame being drawn, and the operations every renderer offers.
+// and camera of the frame being drawn, the three texture caches, and the operations every
+// renderer offers.
 class renderer_c : public render_config_c {
 public:
-  renderer_c() = default;
+  // A texture made by one of the renderer's texture makers. Maps hold it as a handle to their
+  // cache entry.
+  class texture_c {
+  public:
+    texture_c() = default;
+    texture_c(const texture_c &) = delete;
+    texture_c &operator=(const texture_c &) = delete;
+    virtual ~texture_c() = default;
+    virtual void Bind() const = 0;
+    virtual bool HasAlpha() const = 0;
+    virtual int32_t GetWidth() const = 0;
+    virtual int32_t GetHeight() const = 0;
+    // Requested texel size: 0 (the driver chose), 16, 24 or 32.
+    virtual int32_t GetBits() const = 0;
+    // Bytes taken by the texels, all mipmap levels included.
+    virtual int32_t GetMemorySize() const = 0;
+  };
+
+  renderer_c();
   renderer_c(const renderer_c &) = delete;
   renderer_c &operator=(const renderer_c &) = delete;
 
@@ -65,8 +92,44 @@ public:
   camera_c *GetCamera() const { return current_camera; }
   const fog_c *GetFog() const { return current_fog; }
 
+  // The caches. Each acquire finds the entry made from the same source, or makes the texture
+  // and a new entry, and counts one more reference. Entries stay when their count drops to 0,
+  // ready for the next request, until the renderer goes.
+  //
+  // An image is found by its file name and, when one is given, its alpha file name (both
+  // case-insensitive); without an alpha name any entry of the image matches. The texture options
+  // are not part of the key: a later request gets the texture made for the first.
+  texture_c *AcquireImage(const char *name, const char *alpha_name, bool alpha_inverted,
+                          bool mipmapping, bool filtering, bool high_quality);
+  // Found by the exact bits of the glossiness.
+  texture_c *AcquireSpecularMap(float glossiness);
+  // Found by all 84 bytes of the record.
+  texture_c *AcquireFlare(const flare_params_c &params);
+  // Count one more or one less reference to the entry of a texture already acquired. A texture
+  // that is in no entry of that cache is the fatal error "<operation>() failed!!!".
+  texture_c *GetImage(texture_c *texture);
+  texture_c *GetSpecularMap(texture_c *texture);
+  texture_c *GetFlare(texture_c *texture);
+  void ReturnImage(texture_c *texture);
+  void ReturnSpecularMap(texture_c *texture);
+  void ReturnFlare(texture_c *texture);
+  int32_t GetImageCacheCount() const { return image_cache.Count(); }
+  int32_t GetSpecularMapCacheCount() const { return specular_map_cache.Count(); }
+  int32_t GetFlareCacheCount() const { return flare_cache.Count(); }
+  // The references counted on the entry of a texture; -1 when no cache holds it.
+  int32_t GetReferenceCount(const texture_c *texture) const;
+
+  // The texture makers used by the caches. The image file is already in memory; the alpha file
+  // (an opacity map, or a transparency map when inverted) is loaded by name here.
+  virtual texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name,
+                                   bool alpha_inverted, bool mipmapping, bool filtering,
+                                   bool high_quality) = 0;
+  virtual texture_c *CreateSpecularMapTexture(float glossiness) = 0;
+  virtual texture_c *CreateFlareTexture(const flare_params_c &params) = 0;
   virtual void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) = 0;
-  virtual ~renderer_c() = default;
+  // Frees whatever the caches still hold. Renderers whose textures live in a rendering context
+  // call FreeCaches themselves while the context exists.
+  virtual ~renderer_c();
   // Fills both buffers with the colour.
   virtual void Blank(const vec3_c &color) = 0;
   virtual void ClearDepth() = 0;
@@ -83,9 +146,13 @@ public:
   virtual void AddVisibleMesh(object_c *object) = 0;
   virtual void AddVisibleSprite(object_c *sprite) = 0;
   // Writes the texture cache statistics.
-  virtual void DumpInfo(std::ostream &) {}
+  virtual void DumpInfo(std::ostream &out);
 
 protected:
+  // Deletes every cache entry with its texture, whatever its count: flares, specular maps, then
+  // images, each from its tail.
+  void FreeCaches();
+
   int32_t width = 0;
   int32_t height = 0;
   float pixel_aspect = 1.0f;
@@ -98,4 +165,12 @@ protected:
   scene_c *current_scene = nullptr;
   camera_c *current_camera = nullptr;
   const fog_c *current_fog = nullptr;
+
+private:
+  struct image_entry_c;
+  struct specular_map_entry_c;
+  struct flare_entry_c;
+  dl_node_c<image_entry_c> image_cache;
+  dl_node_c<specular_map_entry_c> specular_map_cache;
+  dl_node_c<flare_entry_c> flare_cache;
 };

@@ -15,22 +15,25 @@ std::string EnumName(GLenum value) {
 #define NAME(e)                                                                                    \
   case e:                                                                                          \
     return #e;
-    NAME(GL_DEPTH_TEST)
-    NAME(GL_FOG) NAME(GL_BLEND) NAME(GL_CULL_FACE) NAME(GL_TEXTURE_2D) NAME(GL_POINT_SMOOTH)
-        NAME(GL_LINE_SMOOTH) NAME(GL_POLYGON_SMOOTH) NAME(GL_BACK) NAME(GL_CW) NAME(GL_LEQUAL)
-            NAME(GL_FOG_MODE) NAME(GL_LINEAR) NAME(GL_FOG_START) NAME(GL_FOG_END) NAME(GL_FOG_COLOR)
-                NAME(GL_PROJECTION) NAME(GL_MODELVIEW) NAME(GL_TEXTURE)
-                    NAME(GL_CLIP_VOLUME_CLIPPING_HINT_EXT) NAME(GL_DONT_CARE) NAME(GL_FASTEST)
-                        NAME(GL_FRONT_AND_BACK) NAME(GL_LINE) NAME(GL_FILL) NAME(GL_SMOOTH)
-                            NAME(GL_FLAT) NAME(GL_SRC_ALPHA) NAME(GL_ONE_MINUS_SRC_ALPHA)
-                                NAME(GL_SRC_COLOR) NAME(GL_TEXTURE_ENV) NAME(GL_TEXTURE_ENV_MODE)
-                                    NAME(GL_MODULATE) NAME(GL_DECAL) NAME(GL_LINE_LOOP)
-                                        NAME(GL_DOUBLEBUFFER) NAME(GL_MAX_TEXTURE_SIZE)
+    // clang-format off
+    NAME(GL_DEPTH_TEST) NAME(GL_FOG) NAME(GL_BLEND) NAME(GL_CULL_FACE) NAME(GL_TEXTURE_2D)
+    NAME(GL_POINT_SMOOTH) NAME(GL_LINE_SMOOTH) NAME(GL_POLYGON_SMOOTH) NAME(GL_BACK) NAME(GL_CW)
+    NAME(GL_LEQUAL) NAME(GL_FOG_MODE) NAME(GL_LINEAR) NAME(GL_FOG_START) NAME(GL_FOG_END)
+    NAME(GL_FOG_COLOR) NAME(GL_PROJECTION) NAME(GL_MODELVIEW) NAME(GL_TEXTURE)
+    NAME(GL_CLIP_VOLUME_CLIPPING_HINT_EXT) NAME(GL_DONT_CARE) NAME(GL_FASTEST)
+    NAME(GL_FRONT_AND_BACK) NAME(GL_LINE) NAME(GL_FILL) NAME(GL_SMOOTH) NAME(GL_FLAT)
+    NAME(GL_SRC_ALPHA) NAME(GL_ONE_MINUS_SRC_ALPHA) NAME(GL_SRC_COLOR) NAME(GL_TEXTURE_ENV)
+    NAME(GL_TEXTURE_ENV_MODE) NAME(GL_MODULATE) NAME(GL_DECAL) NAME(GL_LINE_LOOP)
+    NAME(GL_DOUBLEBUFFER) NAME(GL_MAX_TEXTURE_SIZE) NAME(GL_REPEAT) NAME(GL_NEAREST)
+    NAME(GL_LINEAR_MIPMAP_LINEAR) NAME(GL_NEAREST_MIPMAP_NEAREST) NAME(GL_TEXTURE_WRAP_S)
+    NAME(GL_TEXTURE_WRAP_T) NAME(GL_TEXTURE_MAG_FILTER) NAME(GL_TEXTURE_MIN_FILTER) NAME(GL_RGB)
+    NAME(GL_RGBA) NAME(GL_RGB5) NAME(GL_RGBA4) NAME(GL_RGB8) NAME(GL_RGBA8) NAME(GL_UNSIGNED_BYTE)
+    NAME(GL_UNPACK_ALIGNMENT) NAME(GL_UNPACK_ROW_LENGTH)
 #undef NAME
-        // Values shared by several names
-        case GL_ZERO : return "0";
-  case GL_ONE:
-    return "1";
+    // Values shared by several names
+    case GL_ZERO: return "0";
+    case GL_ONE: return "1";
+    // clang-format on
   }
   std::ostringstream out;
   out << "0x" << std::hex << value;
@@ -117,6 +120,33 @@ const gl_api_c recording_api = {
     [](GLenum target, GLuint texture) { Record("glBindTexture", EnumName(target), texture); },
     [](GLenum target, GLenum name, GLint param) {
       Record("glTexEnvi", EnumName(target), EnumName(name), EnumName(param));
+    },
+    [](GLsizei count, GLuint *textures) {
+      Record("glGenTextures", count);
+      for (GLsizei i = 0; i < count; i++)
+        textures[i] = ++gl_recorder_c::current->last_texture;
+    },
+    [](GLsizei count, const GLuint *textures) {
+      Record("glDeleteTextures", count, count > 0 ? textures[0] : 0u);
+    },
+    [](GLenum name, GLint param) { Record("glPixelStorei", EnumName(name), param); },
+    [](GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+       GLint border, GLenum format, GLenum type, const void *) {
+      Record("glTexImage2D", EnumName(target), level, EnumName(internal_format), width, height,
+             border, EnumName(format), EnumName(type));
+      gl_recorder_c::current->error = gl_recorder_c::current->upload_error;
+      gl_recorder_c::current->upload_error = GL_NO_ERROR;
+    },
+    [](GLenum target, GLenum name, GLint param) {
+      Record("glTexParameteri", EnumName(target), EnumName(name), EnumName(param));
+    },
+    [](GLenum target, GLint internal_format, GLsizei width, GLsizei height, GLenum format,
+       GLenum type, const void *) -> GLint {
+      Record("gluBuild2DMipmaps", EnumName(target), EnumName(internal_format), width, height,
+             EnumName(format), EnumName(type));
+      gl_recorder_c::current->error = gl_recorder_c::current->upload_error;
+      gl_recorder_c::current->upload_error = GL_NO_ERROR;
+      return 0;
     },
     [](GLclampf r, GLclampf g, GLclampf b, GLclampf a) { Record("glClearColor", r, g, b, a); },
     [](GLbitfield mask) { Record("glClear", mask); },

@@ -21,6 +21,9 @@ public:
   bool double_buffer = true;
   int max_texture_size = 512;
   GLenum error = GL_NO_ERROR;
+  // The error that the next texture upload leaves (then reset), and the last name handed out.
+  GLenum upload_error = GL_NO_ERROR;
+  GLuint last_texture = 0;
 
   static gl_recorder_c *current;
 

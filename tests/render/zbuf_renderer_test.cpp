@@ -23,6 +23,12 @@ public:
   void ClearDepth() override {}
   void ClearScreen(const vec3_c &) override {}
   void EndFrame() override { Flush(); }
+  // These tests use no maps, so no texture is ever asked for.
+  texture_c *CreateTexture(const ifsfile_c &, const char *, bool, bool, bool, bool) override {
+    return nullptr;
+  }
+  texture_c *CreateSpecularMapTexture(float) override { return nullptr; }
+  texture_c *CreateFlareTexture(const flare_params_c &) override { return nullptr; }
   void BeginScene(float near_plane, float far_plane) override {
     planes.push_back({near_plane, far_plane});
   }

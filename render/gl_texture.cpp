@@ -1,0 +1,186 @@
+// Texture objects and the renderer's three texture makers.
+
+#include "render/gl_texture.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/error.h"
+#include "files/fshell.h"
+#include "image/image.h"
+#include "render/flare.h"
+#include "render/gl_api.h"
+#include "render/specular_map.h"
+
+namespace {
+
+const char *module = "K7R_GL";
+
+bool IsPowerOfTwo(int32_t size) { return size > 0 && (size & (size - 1)) == 0; }
+
+// The internal format for a texel size request and the kind of image.
+GLint InternalFormat(int32_t bits, bool rgba) {
+  if (bits == 0)
+    return rgba ? GL_RGBA : GL_RGB;
+  if (bits == 16)
+    return rgba ? GL_RGBA4 : GL_RGB5;
+  return rgba ? GL_RGBA8 : GL_RGB8;
+}
+
+} // namespace
+
+void gl_renderer_c::gl_texture_c::CheckSize(const char *name, int32_t width, int32_t height) {
+  if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+    FatalError(module, name, "Incorrect texture size!");
+}
+
+gl_renderer_c::gl_texture_c::gl_texture_c(const char *name, const image_c &image, bool mipmapped,
+                                          bool filtered, int32_t request_bits)
+    : width(image.width), height(image.height) {
+  CheckSize(name, width, height);
+  if (image.depth != -24 && image.depth != -32)
+    FatalError(module, name, "Unsupported color depth!");
+  gl.GenTextures(1, &texture);
+  Bind();
+  flags = (image.depth == -32 ? HAS_ALPHA : 0) | (mipmapped ? MIPMAPPED : 0);
+  try {
+    GLenum error = Upload(name, image, request_bits);
+    if (error == GL_INVALID_ENUM || error == GL_INVALID_VALUE) {
+      // A driver without sized internal formats: let it choose.
+      request_bits = 0;
+      error = Upload(name, image, request_bits);
+    }
+    upload_error = error;
+  } catch (...) {
+    gl.DeleteTextures(1, &texture);
+    throw;
+  }
+  GLint min_filter, mag_filter;
+  if (filtered) {
+    mag_filter = GL_LINEAR;
+    min_filter = mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+  } else {
+    mag_filter = GL_NEAREST;
+    min_filter = mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+  }
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+  bits = request_bits == 24 && HasAlpha() ? 32 : request_bits;
+}
+
+GLenum gl_renderer_c::gl_texture_c::Upload(const char *name, const image_c &image,
+                                           int32_t request_bits) {
+  bool rgba = image.depth == -32;
+  GLenum format = rgba ? GL_RGBA : GL_RGB;
+  GLint internal_format = InternalFormat(request_bits, rgba);
+  // Rows follow each other without alignment; a pad is skipped through the row length.
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (image.pad != 0)
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, image.width + image.pad);
+  GLint glu_error = 0;
+  if (IsMipmapped())
+    glu_error = gl.Build2DMipmaps(GL_TEXTURE_2D, internal_format, width, height, format,
+                                  GL_UNSIGNED_BYTE, image.pixels);
+  else
+    gl.TexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, format, GL_UNSIGNED_BYTE,
+                  image.pixels);
+  if (image.pad != 0)
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // GLU scales the levels in memory of its own; without it the texture would stay empty.
+  if (glu_error == GLU_OUT_OF_MEMORY)
+    FatalError(module, name, "Out of memory!");
+  return gl.GetError();
+}
+
+gl_renderer_c::gl_texture_c::~gl_texture_c() { gl.DeleteTextures(1, &texture); }
+
+void gl_renderer_c::gl_texture_c::Bind() const { gl.BindTexture(GL_TEXTURE_2D, texture); }
+
+int32_t gl_renderer_c::gl_texture_c::GetMemorySize() const {
+  int32_t bytes = bits / 8;
+  if (!IsMipmapped())
+    return width * height * bytes;
+  int32_t texels = 0;
+  for (int32_t w = width, h = height; w != 0 && h != 0; w /= 2, h /= 2)
+    texels += w * h;
+  return texels * bytes;
+}
+
+void gl_renderer_c::FitToMaxTextureSize(image_c &image) const {
+  if (max_texture_size <= 0 ||
+      (image.width <= max_texture_size && image.height <= max_texture_size))
+    return;
+  image.Resize(std::min(image.width, max_texture_size), std::min(image.height, max_texture_size),
+               image_c::keep_pad, -0.5f);
+}
+
+renderer_c::texture_c *gl_renderer_c::MakeTexture(const char *name, image_c &image, bool mipmapped,
+                                                  bool filtered, int32_t bits) {
+  std::unique_ptr<gl_texture_c> texture;
+  {
+    // A record that cannot be allocated is "Out of memory!" for this texture.
+    error_c context(module, name, true);
+    texture.reset(new gl_texture_c(name, image, mipmapped, filtered, bits));
+  }
+  // The new texture was bound behind the state cache's back.
+  ForgetBoundTexture();
+  image.Destroy();
+  CheckError(texture->GetUploadError());
+  CheckError();
+  return texture.release();
+}
+
+renderer_c::texture_c *gl_renderer_c::CreateTexture(const ifsfile_c &file, const char *alpha_name,
+                                                    bool alpha_inverted, bool mipmapping,
+                                                    bool filtering, bool high_quality) {
+  int32_t bits = PackingBits(high_quality);
+  bool mipmapped = mipmapping && (quality_flags & QUALITY_MIPMAPPING);
+  bool filtered = filtering && (quality_flags & QUALITY_FILTERING);
+  image_c image;
+  if (alpha_name) {
+    image.DecodeAs(file, -32);
+    image_c alpha;
+    alpha.DecodeFileAs(alpha_name, 8);
+    if (alpha.width != image.width || alpha.height != image.height)
+      FatalError(module, alpha_name, "Inconsistent alpha texture size!");
+    FitToMaxTextureSize(image);
+    FitToMaxTextureSize(alpha);
+    uint8_t complement = alpha_inverted ? 0xFF : 0x00;
+    for (int32_t y = 0; y < image.height; y++) {
+      uint8_t *target = image.pixels + int64_t(y) * image.RowSize() + 3;
+      const uint8_t *source = alpha.pixels + int64_t(y) * alpha.RowSize();
+      for (int32_t x = 0; x < image.width; x++, target += 4)
+        *target = source[x] ^ complement;
+    }
+  } else {
+    image.DecodeAs(file, -24);
+    FitToMaxTextureSize(image);
+  }
+  return MakeTexture(file.GetPath(), image, mipmapped, filtered, bits);
+}
+
+renderer_c::texture_c *gl_renderer_c::CreateSpecularMapTexture(float glossiness) {
+  const char *name = "SpecularMap";
+  int32_t size = std::min(specular_map_size, max_texture_size);
+  gl_texture_c::CheckSize(name, size, size);
+  image_c image;
+  image.Create(size, size, -24, 0, name);
+  DrawSpecularMap(image, glossiness);
+  return MakeTexture(name, image, (quality_flags & QUALITY_MIPMAPPING) != 0,
+                     (quality_flags & QUALITY_FILTERING) != 0, PackingBits(true));
+}
+
+renderer_c::texture_c *gl_renderer_c::CreateFlareTexture(const flare_params_c &params) {
+  const char *name = "Flare";
+  int32_t size = std::min(flare_size, max_texture_size);
+  gl_texture_c::CheckSize(name, size, size);
+  image_c image;
+  image.Create(size, size, -24, 0, name);
+  DrawFlare(image, params);
+  return MakeTexture(name, image, (quality_flags & QUALITY_MIPMAPPING) != 0,
+                     (quality_flags & QUALITY_FILTERING) != 0, PackingBits(true));
+}
