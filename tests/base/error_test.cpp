@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,21 @@ TEST(ErrorContext, ErrorUsesOwnOrGivenItem) {
   } catch (const fatal_error_c &e) {
     EXPECT_STREQ(e.what(), "*** K7R Error [other]: Bad!\n");
   }
+}
+
+} // namespace
+
+namespace {
+
+struct throws_on_construction_c {
+  throws_on_construction_c() { FatalError("K7R", nullptr, "Refused!"); }
+};
+
+// The nothrow allocation is given back through the matching deallocation when the constructor
+// throws; the sanitizer build reports a mismatch otherwise.
+TEST(ErrorContext, NothrowAllocationIsReleasedWhenTheConstructorThrows) {
+  EXPECT_THROW(delete new (std::nothrow) throws_on_construction_c, fatal_error_c);
+  EXPECT_THROW(delete[] new (std::nothrow) throws_on_construction_c[2], fatal_error_c);
 }
 
 } // namespace
