@@ -6,6 +6,7 @@
 #include "app/demo.h"
 #include "platform/clock.h"
 #include "tests/app/memory_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ protected:
 
 TEST_F(timeline_f, HeaderMustBeExactlyDemo) {
   for (const char *text : {"", "; nothing\n", "demo\n", "SCENE\n", "DEMOS\n"})
-    EXPECT_EQ(ErrorOf([&] { delete Start(text); }), "DEMO|k-vale.dem|Unknown file format!")
+    EXPECT_EQ(FatalErrorOf([&] { delete Start(text); }), "DEMO|k-vale.dem|Unknown file format!")
         << text;
-  EXPECT_EQ(ErrorOf([&] { delete Start("DEMO extra words\n"); }), "no error");
+  EXPECT_EQ(FatalErrorOf([&] { delete Start("DEMO extra words\n"); }), "no error");
 }
 
 TEST_F(timeline_f, OnlyAHeaderEndsAtTheFirstTick) {
@@ -122,10 +123,10 @@ TEST_F(timeline_f, WaitsLastAsLongAsTheySay) {
   for (const std::string &call : calls)
     if (call.rfind("tick", 0) == 0 || call.rfind("event", 0) == 0 || call.rfind("remove", 0) == 0)
       events.push_back(call);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "event a first", "tick at 0", "tick at 250", "tick at 500", "tick at 750",
-                        "tick at 1000", "event a second", "tick at 1250", "tick at 1500",
-                        "remove a third", "tick at 1750", "event a fourth"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"event a first", "tick at 0", "tick at 250",
+                                              "tick at 500", "tick at 750", "tick at 1000",
+                                              "event a second", "tick at 1250", "tick at 1500",
+                                              "remove a third", "tick at 1750", "event a fourth"}));
 }
 
 TEST_F(timeline_f, UpdateAndAdvanceInCreationOrderDestructionInReverse) {
@@ -138,10 +139,10 @@ TEST_F(timeline_f, UpdateAndAdvanceInCreationOrderDestructionInReverse) {
   clock.now += 40;
   EXPECT_TRUE(demo->Tick());
   delete demo;
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "again one RECORDER", "update one", "update two", "update three",
-                       "advance one 40", "advance two 40", "advance three 40", "delete three",
-                       "delete two", "delete one"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"again one RECORDER", "update one", "update two",
+                                             "update three", "advance one 40", "advance two 40",
+                                             "advance three 40", "delete three", "delete two",
+                                             "delete one"}));
 }
 
 TEST_F(timeline_f, EndsWhenNoObjectIsActive) {
@@ -175,11 +176,11 @@ TEST_F(timeline_f, ScriptErrors) {
   };
   for (const auto &c : cases) {
     calls.clear();
-    EXPECT_EQ(ErrorOf([&] { delete Start(c.script); }), c.error) << c.script;
+    EXPECT_EQ(FatalErrorOf([&] { delete Start(c.script); }), c.error) << c.script;
   }
   // Objects made before the failing line are still released.
   calls.clear();
-  EXPECT_EQ(ErrorOf([&] { delete Start("DEMO\nAddObject a RECORDER\nBogus\n"); }),
+  EXPECT_EQ(FatalErrorOf([&] { delete Start("DEMO\nAddObject a RECORDER\nBogus\n"); }),
             "DEMO|Bogus|Unknown command!");
   EXPECT_EQ(calls, std::vector<std::string>{"delete a"});
 }

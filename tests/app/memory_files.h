@@ -31,14 +31,3 @@ private:
   }
   illaccess_c *previous;
 };
-
-// Runs f and returns "MODULE|item|message" of the fatal error it raises.
-template <class F> std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const fatal_error_c &e) {
-    return std::string(e.Module() ? e.Module() : "") + "|" + (e.Item() ? e.Item() : "(none)") +
-           "|" + e.Message();
-  }
-  return "no error";
-}

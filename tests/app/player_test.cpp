@@ -57,8 +57,7 @@ TEST(Player, EverythingComesFromTheArchive) {
 TEST(Player, UnknownArgumentsPrintUsageAndExitWithCode2) {
   demo_run_c demo;
   for (const char *arguments : {"--fullscreen", "--batch extra", "batch"}) {
-    std::string command =
-        BinDir() + "/k-vale " + arguments + " 2>'" + demo.Path("usage.txt") + "'";
+    std::string command = BinDir() + "/k-vale " + arguments + " 2>'" + demo.Path("usage.txt") + "'";
     int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
     EXPECT_EQ(ReadFileBytes(demo.Path("usage.txt")).rfind("usage: ", 0), 0u) << arguments;

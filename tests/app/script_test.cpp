@@ -5,6 +5,7 @@
 
 #include "app/script.h"
 #include "tests/app/memory_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ std::vector<std::string> Tokens(const char *line) {
   std::vector<std::string> result;
   for (int n = 0; n < reader.GetPositionalCount(); n++)
     result.push_back(reader.GetString(n));
-  result.push_back("#" + std::to_string(count) + "/" +
-                   std::to_string(reader.GetPositionalCount()));
+  result.push_back("#" + std::to_string(count) + "/" + std::to_string(reader.GetPositionalCount()));
   return result;
 }
 
@@ -51,7 +51,7 @@ TEST(Tokenise, ThirtyTwoTokensFitAndTheThirtyThirdDoesNot) {
   getcommand_c reader("lines.txt");
   EXPECT_EQ(reader.Tokenise(line.c_str()), 32);
   line += " 32";
-  EXPECT_EQ(ErrorOf([&] { reader.Tokenise(line.c_str()); }),
+  EXPECT_EQ(FatalErrorOf([&] { reader.Tokenise(line.c_str()); }),
             "SCRIPT|lines.txt|Out of parameter buffer!");
 }
 
@@ -99,13 +99,16 @@ TEST(Accessors, PositionalAndNamedForms) {
 TEST(Accessors, MissingRequiredArgumentsAreFatal) {
   getcommand_c reader("demo.dem");
   reader.Tokenise("WaitFor x=1");
-  EXPECT_EQ(ErrorOf([&] { reader.GetFloat(1); }), "SCRIPT|WaitFor|Invalid number of parameters!");
-  EXPECT_EQ(ErrorOf([&] { reader.GetString(2); }), "SCRIPT|WaitFor|Invalid number of parameters!");
-  EXPECT_EQ(ErrorOf([&] { reader.GetInt("BLOCKS"); }), "SCRIPT|BLOCKS|Parameter not found!");
-  EXPECT_EQ(ErrorOf([&] { reader.GetInt("BLOCKS", "BLKS"); }),
+  EXPECT_EQ(FatalErrorOf([&] { reader.GetFloat(1); }),
+            "SCRIPT|WaitFor|Invalid number of parameters!");
+  EXPECT_EQ(FatalErrorOf([&] { reader.GetString(2); }),
+            "SCRIPT|WaitFor|Invalid number of parameters!");
+  EXPECT_EQ(FatalErrorOf([&] { reader.GetInt("BLOCKS"); }), "SCRIPT|BLOCKS|Parameter not found!");
+  EXPECT_EQ(FatalErrorOf([&] { reader.GetInt("BLOCKS", "BLKS"); }),
             "SCRIPT|BLOCKS|Parameter not found!");
   float v[3];
-  EXPECT_EQ(ErrorOf([&] { reader.GetVector("POS", "P", v); }), "SCRIPT|POS|Parameter not found!");
+  EXPECT_EQ(FatalErrorOf([&] { reader.GetVector("POS", "P", v); }),
+            "SCRIPT|POS|Parameter not found!");
 }
 
 TEST(Conversions, IntegersAndFloats) {
@@ -162,7 +165,7 @@ TEST(Script, ReadsAFileHeldByTheCaller) {
 
 TEST(Script, MissingFileIsTheFileLayersError) {
   memory_files_c memory;
-  EXPECT_EQ(ErrorOf([] { script_c s("nope.txt"); }), "FSHELL|nope.txt|File does not exist!");
+  EXPECT_EQ(FatalErrorOf([] { script_c s("nope.txt"); }), "FSHELL|nope.txt|File does not exist!");
 }
 
 } // namespace

@@ -2,27 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/error.h"
 #include "files/fshell.h"
 #include "files/llfile.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
-
-// Runs f and returns "item|message" of the fatal error it raises (module must be FSHELL).
-template <class F> std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const fatal_error_c &e) {
-    EXPECT_STREQ(e.Module(), "FSHELL");
-    return std::string(e.Item() ? e.Item() : "(none)") + "|" + e.Message();
-  }
-  return "no error";
-}
 
 // A temporary directory that is the working directory while the test runs.
 class disk_f : public ::testing::Test {
@@ -74,11 +64,11 @@ TEST(Directory, SetAndChange) {
 
 TEST(Directory, InvalidChanges) {
   SetDirectory("");
-  EXPECT_EQ(ErrorOf([] { ChangeDirectory(".."); }), "..|Invalid path!");
+  EXPECT_EQ(FatalErrorOf([] { ChangeDirectory(".."); }), "FSHELL|..|Invalid path!");
   SetDirectory("a");
-  EXPECT_EQ(ErrorOf([] { ChangeDirectory("\\abs"); }), "\\abs|Invalid path!");
+  EXPECT_EQ(FatalErrorOf([] { ChangeDirectory("\\abs"); }), "FSHELL|\\abs|Invalid path!");
   SetDirectory("a");
-  EXPECT_EQ(ErrorOf([] { ChangeDirectory(".x"); }), ".x|Invalid path!");
+  EXPECT_EQ(FatalErrorOf([] { ChangeDirectory(".x"); }), "FSHELL|.x|Invalid path!");
   SetDirectory("");
 }
 
@@ -140,41 +130,42 @@ TEST_F(disk_f, DiskFailuresNameTheirCause) {
   Write("five", "12345");
   ASSERT_EQ(mkdir("folder", 0755), 0);
   SetDirectory("nowhere");
-  EXPECT_EQ(ErrorOf([] { ifsfile_c f("x"); }), "nowhere\\x|File does not exist!");
+  EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("x"); }), "FSHELL|nowhere\\x|File does not exist!");
   SetDirectory("");
-  EXPECT_EQ(ErrorOf([] { ifsfile_c f("folder"); }), "folder|Unable to open file!");
-  EXPECT_EQ(ErrorOf([] {
+  EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("folder"); }), "FSHELL|folder|Unable to open file!");
+  EXPECT_EQ(FatalErrorOf([] {
               char buffer[4];
               GetFileAccess()->LoadFile("five", buffer, 4);
             }),
-            "five|Out of buffer!");
-  EXPECT_EQ(ErrorOf([] {
+            "FSHELL|five|Out of buffer!");
+  EXPECT_EQ(FatalErrorOf([] {
               illfile_c f("five");
               char buffer[8];
               f.Read(buffer, 8);
             }),
-            "five|Unable to read file!");
-  EXPECT_EQ(ErrorOf([] {
+            "FSHELL|five|Unable to read file!");
+  EXPECT_EQ(FatalErrorOf([] {
               illfile_c f("five");
               f.Seek(-10, llfile_c::FROM_START);
             }),
-            "five|Invalid function arguments!");
-  EXPECT_EQ(ErrorOf([] {
+            "FSHELL|five|Invalid function arguments!");
+  EXPECT_EQ(FatalErrorOf([] {
               illfile_c f("five");
               f.Close();
               f.Close();
             }),
-            "five|Invalid file handle!");
-  EXPECT_EQ(ErrorOf([] { ollfile_c f("missing\\dir\\out"); }), "missing\\dir\\out|Invalid path!");
-  EXPECT_EQ(ErrorOf([] {
+            "FSHELL|five|Invalid file handle!");
+  EXPECT_EQ(FatalErrorOf([] { ollfile_c f("missing\\dir\\out"); }),
+            "FSHELL|missing\\dir\\out|Invalid path!");
+  EXPECT_EQ(FatalErrorOf([] {
               ollfile_c f("/dev/full");
               f.Write("abc", 3);
             }),
-            "/dev/full|Disk full!");
+            "FSHELL|/dev/full|Disk full!");
   if (geteuid() != 0) { // root opens anything
     Write("secret", "s");
     chmod("secret", 0);
-    EXPECT_EQ(ErrorOf([] { illfile_c f("secret"); }), "secret|Access denied!");
+    EXPECT_EQ(FatalErrorOf([] { illfile_c f("secret"); }), "FSHELL|secret|Access denied!");
   }
 }
 

@@ -67,8 +67,7 @@ public:
   // player's process id (for example to send it keys with xdotool).
   player_result_c Run(const std::string &environment = "", const std::string &driver = "") {
     std::string inner = "start=$(date +%s%N); SDL_AUDIODRIVER=dummy " + environment + " '" +
-                        BinDir() +
-                        "/k-vale' --batch 2>stderr.txt & PLAYER=$!; " +
+                        BinDir() + "/k-vale' --batch 2>stderr.txt & PLAYER=$!; " +
                         (driver.empty() ? "true" : driver) +
                         "; wait $PLAYER; code=$?; "
                         "echo $(( ($(date +%s%N) - start) / 1000 )) > microseconds.txt; "
