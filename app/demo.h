@@ -10,8 +10,7 @@ class window_c;
 class demo_c;
 
 // Builds a demo object of one type from an "AddObject" line; name is positional argument 1.
-using demo_object_factory_t = demo_object_c *(*)(demo_c &demo, script_c &script,
-                                                 const char *name);
+using demo_object_factory_t = demo_object_c *(*)(demo_c &demo, script_c &script, const char *name);
 
 // The timeline: reads the DEMO script, creates the named demo objects, forwards events to them
 // and, once per tick, lets every object work and advance by the elapsed wall-clock time. It is

@@ -18,8 +18,7 @@ public:
     virtual bool Advance(float) { return true; }
   };
 
-  explicit demo_object_c(const char *object_name)
-      : virtual_dl_item_c<demo_object_c>(object_name) {}
+  explicit demo_object_c(const char *object_name) : virtual_dl_item_c<demo_object_c>(object_name) {}
 
   virtual void AddEvent(script_c &) {}
   virtual void RemoveEvent(script_c &) {}
