@@ -24,3 +24,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_tests build
 run_tests build-sanitize -DKVALE_SANITIZE=ON
+
+# The sources follow .clang-format.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+echo "Formatting: every source follows .clang-format"
