@@ -27,4 +27,3 @@ run_tests build-sanitize -DKVALE_SANITIZE=ON
 
 # The sources follow .clang-format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-echo "Formatting: every source follows .clang-format"
