@@ -62,33 +62,36 @@ public:
     return Run(environment, driver);
   }
 
-  // Runs the player in the scratch directory. environment is put before its command line;
-  // driver is a shell command run beside it on the same X server, with $PLAYER set to the
-  // player's process id (for example to send it keys with xdotool).
+  // Runs the player in the scratch directory on an X server of its own, which picks a free
+  // display number itself. environment is put before the player's command line; driver is a
+  // shell command run beside the player, with $PLAYER set to its process id (for example to send
+  // it keys with xdotool).
   player_result_c Run(const std::string &environment = "", const std::string &driver = "") {
-    std::string inner = "start=$(date +%s%N); SDL_AUDIODRIVER=dummy " + environment + " '" +
-                        BinDir() + "/k-vale' --batch 2>stderr.txt & PLAYER=$!; " +
-                        (driver.empty() ? "true" : driver) +
-                        "; wait $PLAYER; code=$?; "
-                        "echo $(( ($(date +%s%N) - start) / 1000 )) > microseconds.txt; "
-                        "exit $code";
-    std::string command = "cd '" + directory.string() + "' && timeout 60 xvfb-run -a -n " +
-                          std::to_string(100 + getpid() % 800) +
-                          " -s '-screen 0 640x480x24' sh -c '" + Quote(inner) + "'";
-    int status = std::system(command.c_str());
+    WriteFileBytes(Path("run.sh"),
+                   "cd \"$(dirname \"$0\")\"\n"
+                   "Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
+                   "2>/dev/null &\n"
+                   "XVFB=$!\n"
+                   "trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null' EXIT\n"
+                   "for i in $(seq 400); do [ -s display.txt ] && break; sleep 0.05; done\n"
+                   "export DISPLAY=:$(cat display.txt)\n"
+                   "start=$(date +%s%N)\n"
+                   "SDL_AUDIODRIVER=dummy " +
+                       environment + " '" + BinDir() +
+                       "/k-vale' --batch 2>stderr.txt &\n"
+                       "PLAYER=$!\n" +
+                       driver +
+                       "\n"
+                       "wait $PLAYER\n"
+                       "code=$?\n"
+                       "echo $(( ($(date +%s%N) - start) / 1000 )) > microseconds.txt\n"
+                       "exit $code\n");
+    int status = std::system(("timeout 60 bash '" + Path("run.sh") + "'").c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return {code == 124 ? -1 : code, ReadFileBytes(Path("stderr.txt")),
             std::atof(ReadFileBytes(Path("microseconds.txt")).c_str()) / 1e6};
   }
 
 private:
-  // Escapes single quotes for a single-quoted shell word.
-  static std::string Quote(const std::string &text) {
-    std::string quoted;
-    for (char c : text)
-      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted;
-  }
-
   std::filesystem::path directory;
 };
