@@ -103,11 +103,13 @@ public:
   uint32_t GetColor() const { return (ColorByte(x) << 16) | (ColorByte(y) << 8) | ColorByte(z); }
 
 private:
-  // channel * 255 truncated toward zero, low byte kept. A product that no 32-bit integer holds
-  // (or a NaN) has no low byte to keep and gives 0.
+  // channel * 255 truncated toward zero, low byte kept. The product is formed in double, where
+  // it is exact: a float product could round up onto the next integer (257/255 as a float lies
+  // just below 257/255, yet times 255.0f gives exactly 257). A product that no 32-bit integer
+  // holds (or a NaN) has no low byte to keep and gives 0.
   static uint32_t ColorByte(float channel) {
-    const float scaled = channel * 255.0f;
-    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+    const double scaled = double(channel) * 255.0;
+    if (!(scaled > -2147483649.0 && scaled < 2147483648.0))
       return 0;
     return uint32_t(int32_t(scaled)) & 0xFF;
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -176,25 +177,43 @@ TEST(Envelope, NaNFrameStaysInsideTheKeys) {
   EXPECT_TRUE(std::isnan(output));
 }
 
+TEST(Envelope, KeysAtTheEndsOfTheFrameRangeSpanItWithoutOverflow) {
+  // The frame spans of these keys do not fit a 32-bit integer (the sanitizer would catch an
+  // overflowing difference); both segment kinds and the neighbour spacing of the spline use them.
+  float output;
+  envelope_c envelope(3, &output, 1);
+  FillKeys(envelope, {{INT32_MIN, 0.0f}, {0, 1.0f}, {INT32_MAX, 2.0f}});
+  EXPECT_NEAR(EvaluateAt(envelope, -1073741824.0f), 0.5f, 1e-6f);
+  EXPECT_NEAR(EvaluateAt(envelope, 1073741824.0f), 1.5f, 1e-6f);
+  envelope.Key(1).linear = envelope.Key(2).linear = 1;
+  EXPECT_NEAR(EvaluateAt(envelope, -1073741824.0f), 0.5f, 1e-6f);
+  EXPECT_NEAR(EvaluateAt(envelope, 1073741824.0f), 1.5f, 1e-6f);
+}
+
 TEST(Envelope, RejectsMissingKeysAndImpossibleSizes) {
   float output;
   const struct {
     int32_t keys, channels;
-    const char *message;
+    const char *error;
   } cases[] = {
-      {0, 1, "Invalid number of keyframes!"},
-      {-3, 1, "Invalid number of keyframes!"},
-      {2, -1, "Out of memory!"},
+      {0, 1, "K7R|(none)|Invalid number of keyframes!"},
+      {-3, 1, "K7R|(none)|Invalid number of keyframes!"},
+      {2, -1, "K7R|(none)|Out of memory!"},
+      // More values than the address space holds.
+      {INT32_MAX, INT32_MAX, "K7R|(none)|Out of memory!"},
+      // A size that can be asked for, but no machine has: the allocation itself fails.
+      {INT32_MAX, 1 << 28, "K7R|(none)|Out of memory!"},
   };
-  for (const auto &c : cases) {
-    try {
-      envelope_c envelope(c.keys, &output, c.channels);
-      ADD_FAILURE() << "no error for " << c.keys << " keys, " << c.channels << " channels";
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "K7R");
-      EXPECT_STREQ(error.Message(), c.message);
-    }
-  }
+  for (const auto &c : cases)
+    EXPECT_EQ(FatalErrorOf([&] { envelope_c envelope(c.keys, &output, c.channels); }), c.error)
+        << c.keys << " keys, " << c.channels << " channels";
+
+  // Inside a loader's error context the error names the loader's item.
+  error_c context("K7R", "scene.lws", true);
+  EXPECT_EQ(FatalErrorOf([&] { envelope_c envelope(0, &output, 1); }),
+            "K7R|scene.lws|Invalid number of keyframes!");
+  EXPECT_EQ(FatalErrorOf([&] { envelope_c envelope(INT32_MAX, &output, 1 << 28); }),
+            "K7R|scene.lws|Out of memory!");
 }
 
 TEST(Envelope, FirstKeyStartsTheOutput) {

@@ -147,12 +147,18 @@ TEST(Vector, PackedColours) {
   EXPECT_EQ(colour.x, 255 * 0.003921568859f);
   EXPECT_EQ(colour.y, 128 * 0.003921568859f);
   EXPECT_EQ(colour.z, 1 * 0.003921568859f);
-  EXPECT_EQ(colour.GetColor() & 0x00FFFF00u, 0x00FF8000u);
+  // Every byte survives the round trip.
+  for (uint32_t byte = 0; byte < 256; byte++)
+    EXPECT_EQ(vec3_c().SetColor(byte << 16 | byte << 8 | byte).GetColor(),
+              byte << 16 | byte << 8 | byte);
   // Back to bytes by multiplying with 255 and truncating toward zero; only the low byte stays.
   EXPECT_EQ(vec3_c(0.5f, 0.999f, 0.0f).GetColor(), 0x007FFE00u);
   EXPECT_EQ(vec3_c(2.0f, 0, 0).GetColor(), 0x00FE0000u);
   EXPECT_EQ(vec3_c(-1.0f, 0, 0).GetColor(), 0x00010000u);
   EXPECT_EQ(vec3_c(NAN, 1e30f, 0).GetColor(), 0u);
+  // 257/255 as a float is just below 257/255: its exact product truncates to 256, low byte 0.
+  // (Times 255.0f in float it would round up to exactly 257 and give 1.)
+  EXPECT_EQ(vec3_c(257.0f / 255.0f, 0, 0).GetColor(), 0u);
 }
 
 int32_t UlpDistance(float a, float b) {
