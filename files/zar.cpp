@@ -51,10 +51,12 @@ zar_c::zar_c(const char *file_name) : illfile_c(file_name), error_c("ZAR", file_
   uint32_t count = ReadU32(header + 12);
   if (directory_size == 0 || count == 0)
     Error("Empty archive!");
-  // The header is not trusted: a directory that cannot lie inside the file, or that cannot
-  // hold that many records, is rejected before anything is allocated or read for it.
-  if (uint64_t(header_size) + directory_size > uint32_t(file_length) ||
-      count > directory_size / (record_header_size + 1))
+  // The header is not trusted. A directory reaching past the end of the file cannot be read
+  // whole: that is the short read it would be, raised before anything is allocated for it. A
+  // directory too small to hold that many records is no archive the reader could follow.
+  if (uint64_t(header_size) + directory_size > uint32_t(file_length))
+    FatalError("FSHELL", file_name, "Unable to read file!");
+  if (count > directory_size / (record_header_size + 1))
     Error("Invalid archive!");
   directory = new (std::nothrow) uint8_t[directory_size];
   if (!directory)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +45,8 @@ struct source_file_c {
 
 // Every regular file below the directory, sorted by stored name so that packing the same
 // tree twice gives the same archive. The archive itself is left out if it lies in the tree.
+// The engine looks names up without regard to case and reads only the first of names that
+// differ in case alone, so such a pair is refused rather than packed with one file unreachable.
 std::vector<source_file_c> ListFiles(const char *archive, const char *directory) {
   std::error_code error;
   if (!fs::is_directory(directory, error))
@@ -64,6 +67,17 @@ std::vector<source_file_c> ListFiles(const char *archive, const char *directory)
   }
   std::sort(files.begin(), files.end(),
             [](const source_file_c &a, const source_file_c &b) { return a.name < b.name; });
+  std::map<std::string, const source_file_c *> folded;
+  for (const source_file_c &file : files) {
+    std::string key = file.name;
+    for (char &c : key)
+      if (c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+    auto [other, added] = folded.emplace(key, &file);
+    if (!added)
+      throw tool_error_c{other->second->path.string() + " and " + file.path.string() +
+                         ": names that differ only in case cannot both be read from an archive"};
+  }
   if (files.empty())
     throw tool_error_c{std::string(directory) + ": no files to pack"};
   return files;
@@ -211,10 +225,16 @@ void Extract(const char *archive, const char *directory) {
     }
     SplitSafeName(entry.name, components);
     std::string target = PrepareTarget(directory, components).string();
-    std::vector<uint8_t> bytes(entry.unpacked_size);
-    zar.LoadEntry(entry, entry.name, bytes.data(), int32_t(bytes.size()));
+    // Not a vector: the size is the archive's claim, and the memory is only touched as far
+    // as the entry really fills it. Never null, even for an empty entry, since inflate refuses
+    // a null output.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow)
+                                         uint8_t[std::max<uint32_t>(entry.unpacked_size, 1)]);
+    if (!bytes)
+      zar.Error(entry.name, "Out of memory!");
+    int32_t size = zar.LoadEntry(entry, entry.name, bytes.get(), int32_t(entry.unpacked_size));
     ollfile_c output(target.c_str());
-    output.Write(bytes.data(), int32_t(bytes.size()));
+    output.Write(bytes.get(), size);
     output.Close();
   }
 }
@@ -257,6 +277,9 @@ int main(int argc, char **argv) {
     return 1;
   } catch (const fs::filesystem_error &error) {
     std::fprintf(stderr, "zar: %s\n", error.what());
+    return 1;
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "zar: out of memory\n");
     return 1;
   }
   return 0;

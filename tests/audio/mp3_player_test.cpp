@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/fshell.h"
+#include "tests/support/fatal_error.h"
 #include "tests/support/music_files.h"
 
 namespace {
@@ -38,18 +40,6 @@ protected:
     std::string path = Temp("script.txt");
     WriteFileBytes(path, text);
     return std::make_unique<script_c>(path.c_str());
-  }
-
-  template <class F>
-  void ExpectError(F action, const char *module, const std::string &item, const char *message) {
-    try {
-      action();
-      ADD_FAILURE() << "expected " << message;
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), module);
-      EXPECT_EQ(error.Item() ? error.Item() : "", item);
-      EXPECT_STREQ(error.Message(), message);
-    }
   }
 
   static inline const std::string stereo = Temp("stereo.mp3");
@@ -141,17 +131,17 @@ TEST_F(Mp3PlayerTest, EventErrors) {
   auto script = Script("RemoveEvent music p\nAddEvent music p PLAY\nAddEvent music q STOP\n"
                        "RemoveEvent music q\nAddEvent music p\n");
   script->NextCommand();
-  ExpectError([&] { player.RemoveEvent(*script); }, "DEMO", "p", "Event not found!");
+  EXPECT_EQ(FatalErrorOf([&] { player.RemoveEvent(*script); }), "DEMO|p|Event not found!");
   script->NextCommand();
   player.AddEvent(*script);
   script->NextCommand();
-  ExpectError([&] { player.AddEvent(*script); }, "DEMO", "STOP", "Unknown event!");
+  EXPECT_EQ(FatalErrorOf([&] { player.AddEvent(*script); }), "DEMO|STOP|Unknown event!");
   script->NextCommand();
-  ExpectError([&] { player.RemoveEvent(*script); }, "DEMO", "q", "Event not found!");
+  EXPECT_EQ(FatalErrorOf([&] { player.RemoveEvent(*script); }), "DEMO|q|Event not found!");
   EXPECT_STREQ(player.GetEvent()->GetName(), "p");
   script->NextCommand();
-  ExpectError([&] { player.AddEvent(*script); }, "SCRIPT", "AddEvent",
-              "Invalid number of parameters!");
+  EXPECT_EQ(FatalErrorOf([&] { player.AddEvent(*script); }),
+            "SCRIPT|AddEvent|Invalid number of parameters!");
 }
 
 TEST_F(Mp3PlayerTest, CreationErrors) {
@@ -174,9 +164,48 @@ TEST_F(Mp3PlayerTest, CreationErrors) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file + " " + std::to_string(c.block_length) + " " + std::to_string(c.blocks));
-    ExpectError([&] { mp3_player_object_c("music", c.file.c_str(), c.block_length, c.blocks); },
-                c.module, c.file, c.message);
+    EXPECT_EQ(FatalErrorOf(
+                  [&] { mp3_player_object_c("music", c.file.c_str(), c.block_length, c.blocks); }),
+              std::string(c.module) + "|" + c.file + "|" + c.message);
   }
+}
+
+// Damaged and cut music: the decoder either refuses it at opening or decodes what it can and
+// reaches its end; it never hangs, and under the sanitizers its inputs never read outside
+// the file.
+TEST_F(Mp3PlayerTest, DamagedMusicDecodesToAnEnd) {
+  const std::string good = ReadFileBytes(mono);
+  const size_t reference = ReferencePcm(mono).size();
+  uint32_t seed = 31;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int opened = 0;
+  for (int round = 0; round < 300; round++) {
+    std::string bytes = good;
+    for (int i = 0; i <= round % 24; i++)
+      bytes[next() % bytes.size()] = char(next() >> 24);
+    if (round % 3 == 0)
+      bytes.resize(next() % bytes.size());
+    memory_input_c memory;
+    memory.Open(reinterpret_cast<const uint8_t *>(bytes.data()), int32_t(bytes.size()));
+    range_input_c range;
+    range.Open(memory, 0, memory.Length());
+    mpeg_decoder_c decoder;
+    if (!decoder.Open(range))
+      continue;
+    opened++;
+    std::vector<uint8_t> chunk(4410);
+    size_t total = 0;
+    int reads = 0;
+    for (; !decoder.AtEnd() && reads < 1000; reads++) {
+      int32_t n = decoder.Read(chunk.data(), int32_t(chunk.size()));
+      if (n == 0)
+        break;
+      total += size_t(n);
+    }
+    EXPECT_TRUE(decoder.AtEnd()) << "round " << round;
+    EXPECT_LE(total, 4 * reference) << "round " << round;
+  }
+  EXPECT_GT(opened, 0);
 }
 
 } // namespace

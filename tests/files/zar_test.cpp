@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "base/error.h"
 #include "files/fshell.h"
 #include "files/zar.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -96,16 +98,10 @@ protected:
     return std::string(reinterpret_cast<const char *>(file.GetData()), size_t(file.GetSize()));
   }
 
-  void ExpectMountError(const std::string &bytes, const char *module, const char *message) {
+  void ExpectMountError(const std::string &bytes, const std::string &module,
+                        const std::string &message) {
     Write(bytes);
-    try {
-      zar_c zar(path.c_str());
-      ADD_FAILURE() << "mounted, expected " << message;
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), module);
-      EXPECT_STREQ(error.Item(), path.c_str());
-      EXPECT_STREQ(error.Message(), message);
-    }
+    EXPECT_EQ(FatalErrorOf([&] { zar_c zar(path.c_str()); }), module + "|" + path + "|" + message);
     EXPECT_EQ(GetFileAccess()->FileSize(path.c_str()), int32_t(bytes.size()))
         << "a failed mount must leave the disk access current";
   }
@@ -148,19 +144,14 @@ TEST_F(ZarTest, EntryErrorsNameThePath) {
   } cases[] = {{"missing.txt", 0, "File does not exist!"},
                {"a.txt", 2, "Out of buffer!"},
                {"b.txt", 999, "Out of buffer!"}};
-  for (const auto &c : cases) {
-    try {
-      if (c.buffer_size)
-        zar.LoadFile(c.name, buffer, c.buffer_size);
-      else
-        zar.FileSize(c.name);
-      ADD_FAILURE() << c.name;
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "ZAR");
-      EXPECT_STREQ(error.Item(), c.name);
-      EXPECT_STREQ(error.Message(), c.message);
-    }
-  }
+  for (const auto &c : cases)
+    EXPECT_EQ(FatalErrorOf([&] {
+                if (c.buffer_size)
+                  zar.LoadFile(c.name, buffer, c.buffer_size);
+                else
+                  zar.FileSize(c.name);
+              }),
+              std::string("ZAR|") + c.name + "|" + c.message);
 }
 
 TEST_F(ZarTest, DamagedCompressedDataIsAnInvalidArchive) {
@@ -187,14 +178,8 @@ TEST_F(ZarTest, DamagedCompressedDataIsAnInvalidArchive) {
     Write(archive);
     zar_c zar(path.c_str());
     std::vector<char> buffer(text.size() + 1);
-    try {
-      zar.LoadFile("x", buffer.data(), int32_t(buffer.size()));
-      ADD_FAILURE() << "loaded a damaged entry";
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "ZAR");
-      EXPECT_STREQ(error.Item(), path.c_str());
-      EXPECT_STREQ(error.Message(), "Invalid archive!");
-    }
+    EXPECT_EQ(FatalErrorOf([&] { zar.LoadFile("x", buffer.data(), int32_t(buffer.size())); }),
+              "ZAR|" + path + "|Invalid archive!");
   }
 }
 
@@ -214,14 +199,17 @@ TEST_F(ZarTest, HeaderErrors) {
   ExpectMountError(no_entries, "ZAR", "Empty archive!");
   ExpectMountError(good.substr(0, 10), "FSHELL", "Unable to read file!");
 
+  // A directory reaching past the end of the file is a short read, however large it claims to
+  // be; nothing is allocated for it.
+  std::string long_directory = good;
+  Put32(long_directory, 8, uint32_t(good.size()));
+  ExpectMountError(long_directory, "FSHELL", "Unable to read file!");
+  Put32(long_directory, 8, 0xFFFFFFF0u);
+  ExpectMountError(long_directory, "FSHELL", "Unable to read file!");
+
   std::remove(path.c_str());
-  try {
-    zar_c zar(path.c_str());
-    ADD_FAILURE();
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "FSHELL");
-    EXPECT_STREQ(error.Message(), "File does not exist!");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { zar_c zar(path.c_str()); }),
+            "FSHELL|" + path + "|File does not exist!");
 }
 
 // Directory bytes that do not fit the directory or the file must never be followed.
@@ -233,8 +221,6 @@ TEST_F(ZarTest, CorruptedDirectoryIsAnInvalidArchive) {
     size_t at;
     uint32_t value;
   } cases[] = {
-      {"directory larger than the file", 8, uint32_t(good.size())},
-      {"directory size far beyond the file", 8, 0xFFFFFFF0u},
       {"more entries than the directory can hold", 12, 1000},
       {"record length zero", first, 0},
       {"record length shorter than its fields", first, 16},
@@ -257,13 +243,48 @@ TEST_F(ZarTest, CorruptedDirectoryIsAnInvalidArchive) {
   std::memset(&unterminated[16 + 16], 'n', 4);
   Put32(unterminated, 8, 16 + 3);
   ExpectMountError(unterminated, "ZAR", "Invalid archive!");
-  // Truncated archives: every cut of the header's claimed size.
+  // Truncated archives whose header claims only what is left: a cut directory cannot be read,
+  // a cut data area leaves records pointing past the end.
+  const size_t data_start = 16 + Get32(good, 8);
   for (size_t cut = 16; cut < good.size(); cut += 7) {
     std::string bytes = good.substr(0, cut);
     Put32(bytes, 4, uint32_t(cut));
     SCOPED_TRACE(cut);
-    ExpectMountError(bytes, "ZAR", "Invalid archive!");
+    if (cut < data_start)
+      ExpectMountError(bytes, "FSHELL", "Unable to read file!");
+    else
+      ExpectMountError(bytes, "ZAR", "Invalid archive!");
   }
+}
+
+// Randomly damaged and cut archives: mounting and reading every entry either works or ends in
+// one of the engine's fatal errors; under the sanitizers no read leaves a buffer.
+TEST_F(ZarTest, RandomlyDamagedArchivesEndInFatalErrors) {
+  const std::string good = BuildArchive(
+      {Stored("a.txt", "abc"), Compressed("dir\\b.txt", Digits(5000)), Stored("c", "")});
+  uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int mounted = 0, failed = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::string bytes = good;
+    for (int i = 0; i <= round % 4; i++)
+      bytes[next() % bytes.size()] = char(next() >> 24);
+    if (round % 5 == 0)
+      bytes.resize(next() % bytes.size());
+    Write(bytes);
+    try {
+      zar_c zar(path.c_str());
+      mounted++;
+      for (const zar_entry_c &entry : zar.GetEntries()) {
+        std::vector<char> buffer(std::min<uint32_t>(entry.unpacked_size, 1 << 20));
+        zar.LoadFile(entry.name, buffer.data(), int32_t(buffer.size()));
+      }
+    } catch (const fatal_error_c &) {
+      failed++;
+    }
+  }
+  EXPECT_GT(mounted, 0);
+  EXPECT_GT(failed, 0);
 }
 
 } // namespace

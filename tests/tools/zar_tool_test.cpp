@@ -152,6 +152,26 @@ TEST_F(ZarToolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
   EXPECT_FALSE(fs::exists(root / "elsewhere" / "evil"));
 }
 
+// An archive from elsewhere may hold an empty file as a zlib stream; it extracts as an empty
+// file.
+TEST_F(ZarToolTest, ExtractsACompressedEmptyEntry) {
+  const unsigned char empty_stream[] = {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+  auto u32 = [](uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; i++)
+      bytes += char(value >> (8 * i));
+    return bytes;
+  };
+  std::string record = u32(20) + u32(0) + u32(8) + u32(36) + std::string("e\0\0\0", 4);
+  std::string archive = "ZAR4" + u32(44) + u32(20) + u32(1) + record +
+                        std::string(reinterpret_cast<const char *>(empty_stream), 8);
+  WriteBytes(root / "empty.zar", archive);
+  result_c result = RunZar("x " + Quote(root / "empty.zar") + " " + Quote(root / "out"));
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(fs::is_regular_file(root / "out" / "e"));
+  EXPECT_EQ(fs::file_size(root / "out" / "e"), 0u);
+}
+
 TEST_F(ZarToolTest, ErrorsGoToStandardErrorWithAFailureCode) {
   fs::path missing = root / "missing.zar";
   result_c result = RunZar("t " + Quote(missing));
@@ -167,6 +187,14 @@ TEST_F(ZarToolTest, ErrorsGoToStandardErrorWithAFailureCode) {
   result = RunZar("c " + Quote(root / "e.zar") + " " + Quote(root / "none"));
   EXPECT_EQ(result.status, 1) << "an archive without entries could not be mounted";
   EXPECT_FALSE(fs::exists(root / "e.zar"));
+
+  // The engine finds names regardless of case, so one of these two could never be read.
+  WriteBytes(root / "cased" / "music" / "Song.mp3", "one");
+  WriteBytes(root / "cased" / "MUSIC" / "song.mp3", "two");
+  result = RunZar("c " + Quote(root / "c.zar") + " " + Quote(root / "cased"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("differ only in case"), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(root / "c.zar"));
 
   for (const char *arguments : {"", "q a b", "c onlyone", "t a b", "x a b c"})
     EXPECT_EQ(RunZar(arguments).status, 2) << arguments;
