@@ -107,6 +107,7 @@ struct png_case_c {
   int bit_depth;
   int colour_type;
   int32_t other_depths[3]; // the depths obtained for requests 0, 8 and 16
+  const char *chunk = nullptr; // a chunk the file must hold for the case to mean anything
 };
 
 const png_case_c png_cases[] = {
@@ -136,8 +137,18 @@ const png_case_c png_cases[] = {
      0,
      {8, 8, -24}},
     {"palette", "-alpha off -colors 16 PNG8:", 8, 3, {-24, -24, -24}},
+    {"palette4",
+     "-alpha off -colors 8 -define png:bit-depth=4 -define png:color-type=3 ",
+     4,
+     3,
+     {-24, -24, -24}},
     // Transparency in a palette does not become an alpha channel.
-    {"palette_trns", "-channel A -threshold 50% +channel -colors 16 PNG8:", 8, 3, {-24, -24, -24}},
+    {"palette_trns",
+     "-channel A -threshold 50% +channel -colors 16 PNG8:",
+     8,
+     3,
+     {-24, -24, -24},
+     "tRNS"},
     {"rgb8", "-alpha off -define png:color-type=2 -depth 8 ", 8, 2, {-24, -24, -24}},
     {"rgb16",
      "-alpha off -define png:color-type=2 -depth 16 -define png:bit-depth=16 ",
@@ -172,6 +183,10 @@ TEST_F(DecodeTest, PngOfEveryColourTypeMatchesImageMagickAtEveryDepth) {
     ASSERT_GT(file.size(), 26u);
     ASSERT_EQ(file[24], c.bit_depth) << name << " was not written as intended";
     ASSERT_EQ(file[25], c.colour_type) << name << " was not written as intended";
+    if (c.chunk) {
+      ASSERT_NE(std::string(file.begin(), file.end()).find(c.chunk), std::string::npos)
+          << name << " has no " << c.chunk << " chunk";
+    }
     std::vector<uint8_t> reference = files->Reference(name);
     ASSERT_EQ(reference.size(), size_t(width * height * 4));
     bool alpha = c.colour_type & 4;
