@@ -106,7 +106,7 @@ struct png_case_c {
   const char *options; // convert options before the output name (PNG8: forces a palette)
   int bit_depth;
   int colour_type;
-  int32_t other_depths[3]; // the depths obtained for requests 0, 8 and 16
+  int32_t other_depths[3];     // the depths obtained for requests 0, 8 and 16
   const char *chunk = nullptr; // a chunk the file must hold for the case to mean anything
 };
 

@@ -62,12 +62,13 @@ TEST(ImageTest, CreateSetsTheNumbersAndRefusesSizesBeyondThirtyTwoBits) {
   EXPECT_EQ(image.RowSize(), 21);
   ASSERT_NE(image.pixels, nullptr);
 
-  // 65536 x 65536 x 1 and 32768 x 32768 x 4 wrap around to 0 in 32 bits.
+  // 65536 x 65536 x 1 and 32768 x 32768 x 4 wrap around to 0 in 32 bits; a row too long for
+  // 32 bits is refused even when there are no rows.
   const struct {
     int32_t width, height, depth, pad;
   } refused[] = {{65536, 65536, 8, 0}, {32768, 32768, 32, 0}, {40000, 20000, -24, 0},
                  {1, 1, 8, INT32_MAX}, {-1, 4, 8, 0},         {4, -1, 8, 0},
-                 {4, 4, 8, -1}};
+                 {4, 4, 8, -1},        {INT32_MAX, 0, 32, 0}, {1 << 30, 0, 16, 1 << 30}};
   for (auto r : refused) {
     ExpectImageError([&] { image.Create(r.width, r.height, r.depth, r.pad, "big.png"); },
                      "Out of memory!", "big.png");
