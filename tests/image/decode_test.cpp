@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "image/image.h"
 #include "tests/image/image_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -83,14 +84,8 @@ protected:
   // Decoding must fail with this message, the file's full name as item, and no image left.
   void ExpectFailure(const std::string &name, int32_t depth, const char *message) {
     image_c image;
-    try {
-      files->DecodeAs(image, name, depth);
-      ADD_FAILURE() << name << " decoded";
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "IMAGE") << name;
-      EXPECT_EQ(std::string(error.Item()), files->Path(name)) << name;
-      EXPECT_STREQ(error.Message(), message) << name;
-    }
+    EXPECT_EQ(FatalErrorOf([&] { files->DecodeAs(image, name, depth); }),
+              "IMAGE|" + files->Path(name) + "|" + message);
     EXPECT_EQ(image.pixels, nullptr) << name;
   }
 
@@ -365,13 +360,10 @@ TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
         bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
       files->Write("damaged", bytes);
       image_c image;
-      try {
-        files->Decode(image, "damaged", round % 2 ? 24 : -32);
-        EXPECT_NE(image.pixels, nullptr);
-      } catch (const fatal_error_c &error) {
-        EXPECT_STREQ(error.Module(), "IMAGE");
-        EXPECT_EQ(image.pixels, nullptr);
-      }
+      std::string error =
+          FatalErrorOf([&] { files->Decode(image, "damaged", round % 2 ? 24 : -32); });
+      EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
+      EXPECT_EQ(image.pixels == nullptr, error != "no error") << name << " round " << round;
     }
   }
 }

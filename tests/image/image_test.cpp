@@ -5,27 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/error.h"
 #include "image/image.h"
 #include "tests/image/image_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
-
-// The action must raise this fatal error under "IMAGE".
-template <typename action_t>
-void ExpectImageError(action_t action, const char *message, const char *item = nullptr) {
-  try {
-    action();
-    ADD_FAILURE() << "no error, expected " << message;
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "IMAGE");
-    EXPECT_STREQ(error.Message(), message);
-    if (item)
-      EXPECT_STREQ(error.Item(), item);
-    else
-      EXPECT_EQ(error.Item(), nullptr);
-  }
-}
 
 // An image whose every byte, pad included, is a marker, so that writes outside the pixels show.
 void CreateMarked(image_c &image, int32_t width, int32_t height, int32_t depth, int32_t pad) {
@@ -70,8 +54,9 @@ TEST(ImageTest, CreateSetsTheNumbersAndRefusesSizesBeyondThirtyTwoBits) {
                  {1, 1, 8, INT32_MAX}, {-1, 4, 8, 0},         {4, -1, 8, 0},
                  {4, 4, 8, -1},        {INT32_MAX, 0, 32, 0}, {1 << 30, 0, 16, 1 << 30}};
   for (auto r : refused) {
-    ExpectImageError([&] { image.Create(r.width, r.height, r.depth, r.pad, "big.png"); },
-                     "Out of memory!", "big.png");
+    EXPECT_EQ(FatalErrorOf([&] { image.Create(r.width, r.height, r.depth, r.pad, "big.png"); }),
+              "IMAGE|big.png|Out of memory!")
+        << r.width << "x" << r.height << " depth " << r.depth << " pad " << r.pad;
     EXPECT_EQ(image.pixels, nullptr);
   }
 }
@@ -102,7 +87,8 @@ TEST(ImageTest, FillSetsEveryPixelButNotThePad) {
   for (int32_t depth : {24, -24, -32, 0, 1}) {
     image_c image;
     image.Create(2, 2, depth, 0);
-    ExpectImageError([&] { image.Fill(0); }, "Unsupported color depth!");
+    EXPECT_EQ(FatalErrorOf([&] { image.Fill(0); }), "IMAGE|(none)|Unsupported color depth!")
+        << depth;
   }
 }
 
@@ -175,8 +161,9 @@ TEST(ImageTest, ConvertFollowsTheConversionTable) {
       image_c image;
       image.Create(2, 2, source, 0);
       uint8_t *pixels = image.pixels;
-      ExpectImageError([&] { image.Convert(target, "file.png"); }, "Unsupported color depth!",
-                       "file.png");
+      EXPECT_EQ(FatalErrorOf([&] { image.Convert(target, "file.png"); }),
+                "IMAGE|file.png|Unsupported color depth!")
+          << target << " <- " << source;
       EXPECT_EQ(image.depth, source);
       EXPECT_EQ(image.pixels, pixels);
     }
@@ -211,7 +198,9 @@ TEST(ImageTest, CopyHonoursBothPads) {
     image_c source, target;
     source.Create(2, 2, r.source, 0);
     target.Create(2, 2, r.target, 0);
-    ExpectImageError([&] { image_c::Copy(target, source); }, r.message);
+    EXPECT_EQ(FatalErrorOf([&] { image_c::Copy(target, source); }),
+              std::string("IMAGE|(none)|") + r.message)
+        << r.target << " <- " << r.source;
   }
 }
 
@@ -240,7 +229,8 @@ TEST(ResizeTest, ANewPadCopiesThePixels) {
   }
   image_c image;
   image.Create(5, 3, -24, 2);
-  ExpectImageError([&] { image.Resize(5, 3, 0, -0.5f); }, "Unsupported color depth!");
+  EXPECT_EQ(FatalErrorOf([&] { image.Resize(5, 3, 0, -0.5f); }),
+            "IMAGE|(none)|Unsupported color depth!");
 }
 
 // Halving with a = -0.5 samples source x = 1.5 + 2i: t = 0.5 and the weights of the columns
@@ -296,7 +286,9 @@ TEST(ResizeTest, OnlyGreyAndColourResample) {
   for (int32_t depth : {16, 0, 1}) {
     image_c image;
     image.Create(4, 4, depth, 0);
-    ExpectImageError([&] { image.Resize(2, 2, 0, -0.5f); }, "Unsupported color depth!");
+    EXPECT_EQ(FatalErrorOf([&] { image.Resize(2, 2, 0, -0.5f); }),
+              "IMAGE|(none)|Unsupported color depth!")
+        << depth;
     EXPECT_EQ(image.width, 4);
   }
 }
