@@ -234,38 +234,42 @@ TEST(ResizeTest, ANewPadCopiesThePixels) {
 }
 
 // Halving with a = -0.5 samples source x = 1.5 + 2i: t = 0.5 and the weights of the columns
-// 2i - 1 to 2i + 2 (clamped to the image) are -1/16, 9/16, 9/16, -1/16. Each channel is
-// resampled on its own, in place; a fourth byte becomes 0.
+// 2i - 1 to 2i + 2 (clamped to the image) are -1/16, 9/16, 9/16, -1/16; rows likewise. Each
+// channel is resampled on its own, in place; a fourth byte becomes 0.
 TEST(ResizeTest, HalvingUsesTheCubicWeights) {
   const int32_t size = 256;
-  // Columns vary, rows repeat: the vertical pass keeps every value, since its weights add to 1.
-  // Samples are multiples of 16, so the expected sums are exact.
+  // Either columns vary and rows repeat or the other way round: the pass across the repeated
+  // values keeps them, since its weights add to 1. Samples are multiples of 16, so the expected
+  // sums are exact.
   auto sample = [](int32_t x, int32_t channel) {
     return int32_t(((x * 37 + channel * 5) % 16) * 16);
   };
-  for (int32_t depth : {8, 24, -24, 32, -32}) {
-    image_c image;
-    image.Create(size, size, depth, 0);
-    int32_t bytes = image.BytesPerPixel();
-    for (int32_t y = 0; y < size; y++)
-      for (int32_t x = 0; x < size; x++)
-        for (int32_t k = 0; k < bytes; k++)
-          image.pixels[(y * size + x) * bytes + k] = uint8_t(sample(x, k));
-    image.Resize(128, 128, image_c::keep_pad, -0.5f);
-    ASSERT_EQ(image.width, 128);
-    ASSERT_EQ(image.height, 128);
-    ASSERT_EQ(image.depth, depth);
-    for (int32_t i = 0; i < 128; i++)
-      for (int32_t k = 0; k < bytes; k++) {
-        auto tap = [&](int32_t x) { return sample(x < 0 ? 0 : x > size - 1 ? size - 1 : x, k); };
-        int32_t expected =
-            (-tap(2 * i - 1) + 9 * tap(2 * i) + 9 * tap(2 * i + 1) - tap(2 * i + 2)) / 16;
-        expected = k == 3 ? 0 : expected < 0 ? 0 : expected > 255 ? 255 : expected;
-        for (int32_t j = 0; j < 128; j += 31)
-          EXPECT_EQ(image.pixels[(j * 128 + i) * bytes + k], expected)
-              << depth << " " << i << " " << j << " " << k;
-      }
-  }
+  for (bool along_rows : {false, true})
+    for (int32_t depth : {8, 24, -24, 32, -32}) {
+      image_c image;
+      image.Create(size, size, depth, 0);
+      int32_t bytes = image.BytesPerPixel();
+      for (int32_t y = 0; y < size; y++)
+        for (int32_t x = 0; x < size; x++)
+          for (int32_t k = 0; k < bytes; k++)
+            image.pixels[(y * size + x) * bytes + k] = uint8_t(sample(along_rows ? y : x, k));
+      image.Resize(128, 128, image_c::keep_pad, -0.5f);
+      ASSERT_EQ(image.width, 128);
+      ASSERT_EQ(image.height, 128);
+      ASSERT_EQ(image.depth, depth);
+      for (int32_t i = 0; i < 128; i++)
+        for (int32_t k = 0; k < bytes; k++) {
+          auto tap = [&](int32_t x) { return sample(x < 0 ? 0 : x > size - 1 ? size - 1 : x, k); };
+          int32_t expected =
+              (-tap(2 * i - 1) + 9 * tap(2 * i) + 9 * tap(2 * i + 1) - tap(2 * i + 2)) / 16;
+          expected = k == 3 ? 0 : expected < 0 ? 0 : expected > 255 ? 255 : expected;
+          for (int32_t j = 0; j < 128; j += 31) {
+            int32_t x = along_rows ? j : i, y = along_rows ? i : j;
+            EXPECT_EQ(image.pixels[(y * 128 + x) * bytes + k], expected)
+                << depth << (along_rows ? " rows " : " columns ") << i << " " << j << " " << k;
+          }
+        }
+    }
 }
 
 TEST(ResizeTest, TheFilterParameterIsNegativeAndAtLeastMinusOne) {
