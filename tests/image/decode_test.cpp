@@ -348,20 +348,42 @@ TEST_F(DecodeTest, SizesBeyondThirtyTwoBitsAreOutOfMemory) {
   ExpectFailure("huge.jpg", 0, "Out of memory!");
 }
 
+// Recomputes the CRC of every whole chunk of a PNG file.
+void MendCrcs(std::vector<uint8_t> &png) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    size_t length = size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (length > png.size() - at - 12)
+      break;
+    uint32_t crc = uint32_t(crc32(0, png.data() + at + 4, uInt(4 + length)));
+    for (int k = 0; k < 4; k++)
+      png[at + 8 + length + k] = uint8_t(crc >> (24 - 8 * k));
+    at += 12 + length;
+  }
+}
+
 // Damaged files either decode or end in a fatal error: never a crash or a read past the end.
 TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
   files->Convert("source.pam -define png:color-type=6 -depth 8 damaged_source.png");
+  files->Convert("source.pam -alpha off -colors 8 -define png:bit-depth=4 "
+                 "-define png:color-type=3 -interlace PNG damaged_palette.png");
   std::mt19937 random(11);
-  for (const char *name : {"damaged_source.png", "colour.jpg"}) {
+  const int32_t depths[] = {0, 8, 16, 24, -24, 32, -32};
+  for (const char *name : {"damaged_source.png", "damaged_palette.png", "colour.jpg"}) {
     const std::vector<uint8_t> original = files->Read(name);
+    bool png = original[0] == 137;
     for (int32_t round = 0; round < 150; round++) {
       std::vector<uint8_t> bytes = original;
+      // Every other PNG round damages the header chunk (size, bit depth, colour type, interlace)
+      // and mends the CRCs, so that the damage reaches the decoding, not only the checksums.
+      bool mend = png && round % 2;
       for (int32_t k = 0; k < 1 + round % 4; k++)
-        bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+        bytes[mend && k == 0 ? 18 + random() % 11 : random() % bytes.size()] ^=
+            uint8_t(1 + random() % 255);
+      if (mend)
+        MendCrcs(bytes);
       files->Write("damaged", bytes);
       image_c image;
-      std::string error =
-          FatalErrorOf([&] { files->Decode(image, "damaged", round % 2 ? 24 : -32); });
+      std::string error = FatalErrorOf([&] { files->Decode(image, "damaged", depths[round % 7]); });
       EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
       EXPECT_EQ(image.pixels == nullptr, error != "no error") << name << " round " << round;
     }
