@@ -18,10 +18,11 @@ void image_c::Create(int32_t new_width, int32_t new_height, int32_t new_depth, i
                      const char *item) {
   Destroy();
   // Sizes are computed in 64 bits: a hostile file can declare a width and height whose product
-  // wraps around 32 bits, and a short block would then be overrun by the decoder.
+  // wraps around 32 bits, and a short block would then be overrun by the decoder. The row size
+  // must fit as well, even with no rows, since RowSize() works in 32 bits.
   int64_t row = (int64_t(new_width) + new_pad) * BytesPerPixel(new_depth);
   int64_t size = row * new_height;
-  if (new_width < 0 || new_height < 0 || new_pad < 0 || row < 0 || size > INT32_MAX)
+  if (new_width < 0 || new_height < 0 || new_pad < 0 || row > INT32_MAX || size > INT32_MAX)
     FatalError(module, item, "Out of memory!");
   pixels = new (std::nothrow) uint8_t[size > 0 ? size : 1];
   if (!pixels)

@@ -122,6 +122,12 @@ bool ChooseTransformations(png_structp png, int colour_type, int bit_depth, int3
 void ReadImage(png_reader_c &reader, image_c &image, int32_t requested_depth) {
   png_structp png = reader.png;
   png_infop info = reader.info;
+  png_set_read_fn(png, &reader, ReadFromMemory);
+  // Transparency chunks are skipped: expansion turns palette entries into plain RGB, as it does
+  // with every other colour type, instead of adding an alpha channel the depths do not expect.
+  // Setting this up allocates, so it happens here, where a failure can jump back.
+  static const png_byte trns[] = "tRNS";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
   png_read_info(png, info);
   int colour_type = png_get_color_type(png, info);
   int bit_depth = png_get_bit_depth(png, info);
@@ -172,11 +178,6 @@ void DecodePng(image_c &image, const char *name, const uint8_t *data, int32_t si
     png_destroy_read_struct(reader.png ? &reader.png : nullptr, nullptr, nullptr);
     FatalError(module, name, "Out of memory!");
   }
-  png_set_read_fn(reader.png, &reader, ReadFromMemory);
-  // Transparency chunks are skipped: expansion turns palette entries into plain RGB, as it does
-  // with every other colour type, instead of adding an alpha channel the table does not expect.
-  static const png_byte trns[] = "tRNS";
-  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
 
   if (setjmp(png_jmpbuf(reader.png)) == 0) {
     ReadImage(reader, image, requested_depth);

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "image/image.h"
 #include "tests/image/image_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -83,14 +84,8 @@ protected:
   // Decoding must fail with this message, the file's full name as item, and no image left.
   void ExpectFailure(const std::string &name, int32_t depth, const char *message) {
     image_c image;
-    try {
-      files->DecodeAs(image, name, depth);
-      ADD_FAILURE() << name << " decoded";
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "IMAGE") << name;
-      EXPECT_EQ(std::string(error.Item()), files->Path(name)) << name;
-      EXPECT_STREQ(error.Message(), message) << name;
-    }
+    EXPECT_EQ(FatalErrorOf([&] { files->DecodeAs(image, name, depth); }),
+              "IMAGE|" + files->Path(name) + "|" + message);
     EXPECT_EQ(image.pixels, nullptr) << name;
   }
 
@@ -106,7 +101,8 @@ struct png_case_c {
   const char *options; // convert options before the output name (PNG8: forces a palette)
   int bit_depth;
   int colour_type;
-  int32_t other_depths[3]; // the depths obtained for requests 0, 8 and 16
+  int32_t other_depths[3];     // the depths obtained for requests 0, 8 and 16
+  const char *chunk = nullptr; // a chunk the file must hold for the case to mean anything
 };
 
 const png_case_c png_cases[] = {
@@ -136,8 +132,18 @@ const png_case_c png_cases[] = {
      0,
      {8, 8, -24}},
     {"palette", "-alpha off -colors 16 PNG8:", 8, 3, {-24, -24, -24}},
+    {"palette4",
+     "-alpha off -colors 8 -define png:bit-depth=4 -define png:color-type=3 ",
+     4,
+     3,
+     {-24, -24, -24}},
     // Transparency in a palette does not become an alpha channel.
-    {"palette_trns", "-channel A -threshold 50% +channel -colors 16 PNG8:", 8, 3, {-24, -24, -24}},
+    {"palette_trns",
+     "-channel A -threshold 50% +channel -colors 16 PNG8:",
+     8,
+     3,
+     {-24, -24, -24},
+     "tRNS"},
     {"rgb8", "-alpha off -define png:color-type=2 -depth 8 ", 8, 2, {-24, -24, -24}},
     {"rgb16",
      "-alpha off -define png:color-type=2 -depth 16 -define png:bit-depth=16 ",
@@ -172,6 +178,10 @@ TEST_F(DecodeTest, PngOfEveryColourTypeMatchesImageMagickAtEveryDepth) {
     ASSERT_GT(file.size(), 26u);
     ASSERT_EQ(file[24], c.bit_depth) << name << " was not written as intended";
     ASSERT_EQ(file[25], c.colour_type) << name << " was not written as intended";
+    if (c.chunk) {
+      ASSERT_NE(std::string(file.begin(), file.end()).find(c.chunk), std::string::npos)
+          << name << " has no " << c.chunk << " chunk";
+    }
     std::vector<uint8_t> reference = files->Reference(name);
     ASSERT_EQ(reference.size(), size_t(width * height * 4));
     bool alpha = c.colour_type & 4;
@@ -338,25 +348,44 @@ TEST_F(DecodeTest, SizesBeyondThirtyTwoBitsAreOutOfMemory) {
   ExpectFailure("huge.jpg", 0, "Out of memory!");
 }
 
+// Recomputes the CRC of every whole chunk of a PNG file.
+void MendCrcs(std::vector<uint8_t> &png) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    size_t length = size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (length > png.size() - at - 12)
+      break;
+    uint32_t crc = uint32_t(crc32(0, png.data() + at + 4, uInt(4 + length)));
+    for (int k = 0; k < 4; k++)
+      png[at + 8 + length + k] = uint8_t(crc >> (24 - 8 * k));
+    at += 12 + length;
+  }
+}
+
 // Damaged files either decode or end in a fatal error: never a crash or a read past the end.
 TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
   files->Convert("source.pam -define png:color-type=6 -depth 8 damaged_source.png");
+  files->Convert("source.pam -alpha off -colors 8 -define png:bit-depth=4 "
+                 "-define png:color-type=3 -interlace PNG damaged_palette.png");
   std::mt19937 random(11);
-  for (const char *name : {"damaged_source.png", "colour.jpg"}) {
+  const int32_t depths[] = {0, 8, 16, 24, -24, 32, -32};
+  for (const char *name : {"damaged_source.png", "damaged_palette.png", "colour.jpg"}) {
     const std::vector<uint8_t> original = files->Read(name);
+    bool png = original[0] == 137;
     for (int32_t round = 0; round < 150; round++) {
       std::vector<uint8_t> bytes = original;
+      // Every other PNG round damages the header chunk (size, bit depth, colour type, interlace)
+      // and mends the CRCs, so that the damage reaches the decoding, not only the checksums.
+      bool mend = png && round % 2;
       for (int32_t k = 0; k < 1 + round % 4; k++)
-        bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+        bytes[mend && k == 0 ? 18 + random() % 11 : random() % bytes.size()] ^=
+            uint8_t(1 + random() % 255);
+      if (mend)
+        MendCrcs(bytes);
       files->Write("damaged", bytes);
       image_c image;
-      try {
-        files->Decode(image, "damaged", round % 2 ? 24 : -32);
-        EXPECT_NE(image.pixels, nullptr);
-      } catch (const fatal_error_c &error) {
-        EXPECT_STREQ(error.Module(), "IMAGE");
-        EXPECT_EQ(image.pixels, nullptr);
-      }
+      std::string error = FatalErrorOf([&] { files->Decode(image, "damaged", depths[round % 7]); });
+      EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
+      EXPECT_EQ(image.pixels == nullptr, error != "no error") << name << " round " << round;
     }
   }
 }

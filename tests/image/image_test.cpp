@@ -5,27 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/error.h"
 #include "image/image.h"
 #include "tests/image/image_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
-
-// The action must raise this fatal error under "IMAGE".
-template <typename action_t>
-void ExpectImageError(action_t action, const char *message, const char *item = nullptr) {
-  try {
-    action();
-    ADD_FAILURE() << "no error, expected " << message;
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "IMAGE");
-    EXPECT_STREQ(error.Message(), message);
-    if (item)
-      EXPECT_STREQ(error.Item(), item);
-    else
-      EXPECT_EQ(error.Item(), nullptr);
-  }
-}
 
 // An image whose every byte, pad included, is a marker, so that writes outside the pixels show.
 void CreateMarked(image_c &image, int32_t width, int32_t height, int32_t depth, int32_t pad) {
@@ -62,15 +46,17 @@ TEST(ImageTest, CreateSetsTheNumbersAndRefusesSizesBeyondThirtyTwoBits) {
   EXPECT_EQ(image.RowSize(), 21);
   ASSERT_NE(image.pixels, nullptr);
 
-  // 65536 x 65536 x 1 and 32768 x 32768 x 4 wrap around to 0 in 32 bits.
+  // 65536 x 65536 x 1 and 32768 x 32768 x 4 wrap around to 0 in 32 bits; a row too long for
+  // 32 bits is refused even when there are no rows.
   const struct {
     int32_t width, height, depth, pad;
   } refused[] = {{65536, 65536, 8, 0}, {32768, 32768, 32, 0}, {40000, 20000, -24, 0},
                  {1, 1, 8, INT32_MAX}, {-1, 4, 8, 0},         {4, -1, 8, 0},
-                 {4, 4, 8, -1}};
+                 {4, 4, 8, -1},        {INT32_MAX, 0, 32, 0}, {1 << 30, 0, 16, 1 << 30}};
   for (auto r : refused) {
-    ExpectImageError([&] { image.Create(r.width, r.height, r.depth, r.pad, "big.png"); },
-                     "Out of memory!", "big.png");
+    EXPECT_EQ(FatalErrorOf([&] { image.Create(r.width, r.height, r.depth, r.pad, "big.png"); }),
+              "IMAGE|big.png|Out of memory!")
+        << r.width << "x" << r.height << " depth " << r.depth << " pad " << r.pad;
     EXPECT_EQ(image.pixels, nullptr);
   }
 }
@@ -101,7 +87,8 @@ TEST(ImageTest, FillSetsEveryPixelButNotThePad) {
   for (int32_t depth : {24, -24, -32, 0, 1}) {
     image_c image;
     image.Create(2, 2, depth, 0);
-    ExpectImageError([&] { image.Fill(0); }, "Unsupported color depth!");
+    EXPECT_EQ(FatalErrorOf([&] { image.Fill(0); }), "IMAGE|(none)|Unsupported color depth!")
+        << depth;
   }
 }
 
@@ -174,8 +161,9 @@ TEST(ImageTest, ConvertFollowsTheConversionTable) {
       image_c image;
       image.Create(2, 2, source, 0);
       uint8_t *pixels = image.pixels;
-      ExpectImageError([&] { image.Convert(target, "file.png"); }, "Unsupported color depth!",
-                       "file.png");
+      EXPECT_EQ(FatalErrorOf([&] { image.Convert(target, "file.png"); }),
+                "IMAGE|file.png|Unsupported color depth!")
+          << target << " <- " << source;
       EXPECT_EQ(image.depth, source);
       EXPECT_EQ(image.pixels, pixels);
     }
@@ -210,7 +198,9 @@ TEST(ImageTest, CopyHonoursBothPads) {
     image_c source, target;
     source.Create(2, 2, r.source, 0);
     target.Create(2, 2, r.target, 0);
-    ExpectImageError([&] { image_c::Copy(target, source); }, r.message);
+    EXPECT_EQ(FatalErrorOf([&] { image_c::Copy(target, source); }),
+              std::string("IMAGE|(none)|") + r.message)
+        << r.target << " <- " << r.source;
   }
 }
 
@@ -239,42 +229,47 @@ TEST(ResizeTest, ANewPadCopiesThePixels) {
   }
   image_c image;
   image.Create(5, 3, -24, 2);
-  ExpectImageError([&] { image.Resize(5, 3, 0, -0.5f); }, "Unsupported color depth!");
+  EXPECT_EQ(FatalErrorOf([&] { image.Resize(5, 3, 0, -0.5f); }),
+            "IMAGE|(none)|Unsupported color depth!");
 }
 
 // Halving with a = -0.5 samples source x = 1.5 + 2i: t = 0.5 and the weights of the columns
-// 2i - 1 to 2i + 2 (clamped to the image) are -1/16, 9/16, 9/16, -1/16. Each channel is
-// resampled on its own, in place; a fourth byte becomes 0.
+// 2i - 1 to 2i + 2 (clamped to the image) are -1/16, 9/16, 9/16, -1/16; rows likewise. Each
+// channel is resampled on its own, in place; a fourth byte becomes 0.
 TEST(ResizeTest, HalvingUsesTheCubicWeights) {
   const int32_t size = 256;
-  // Columns vary, rows repeat: the vertical pass keeps every value, since its weights add to 1.
-  // Samples are multiples of 16, so the expected sums are exact.
+  // Either columns vary and rows repeat or the other way round: the pass across the repeated
+  // values keeps them, since its weights add to 1. Samples are multiples of 16, so the expected
+  // sums are exact.
   auto sample = [](int32_t x, int32_t channel) {
     return int32_t(((x * 37 + channel * 5) % 16) * 16);
   };
-  for (int32_t depth : {8, 24, -24, 32, -32}) {
-    image_c image;
-    image.Create(size, size, depth, 0);
-    int32_t bytes = image.BytesPerPixel();
-    for (int32_t y = 0; y < size; y++)
-      for (int32_t x = 0; x < size; x++)
-        for (int32_t k = 0; k < bytes; k++)
-          image.pixels[(y * size + x) * bytes + k] = uint8_t(sample(x, k));
-    image.Resize(128, 128, image_c::keep_pad, -0.5f);
-    ASSERT_EQ(image.width, 128);
-    ASSERT_EQ(image.height, 128);
-    ASSERT_EQ(image.depth, depth);
-    for (int32_t i = 0; i < 128; i++)
-      for (int32_t k = 0; k < bytes; k++) {
-        auto tap = [&](int32_t x) { return sample(x < 0 ? 0 : x > size - 1 ? size - 1 : x, k); };
-        int32_t expected =
-            (-tap(2 * i - 1) + 9 * tap(2 * i) + 9 * tap(2 * i + 1) - tap(2 * i + 2)) / 16;
-        expected = k == 3 ? 0 : expected < 0 ? 0 : expected > 255 ? 255 : expected;
-        for (int32_t j = 0; j < 128; j += 31)
-          EXPECT_EQ(image.pixels[(j * 128 + i) * bytes + k], expected)
-              << depth << " " << i << " " << j << " " << k;
-      }
-  }
+  for (bool along_rows : {false, true})
+    for (int32_t depth : {8, 24, -24, 32, -32}) {
+      image_c image;
+      image.Create(size, size, depth, 0);
+      int32_t bytes = image.BytesPerPixel();
+      for (int32_t y = 0; y < size; y++)
+        for (int32_t x = 0; x < size; x++)
+          for (int32_t k = 0; k < bytes; k++)
+            image.pixels[(y * size + x) * bytes + k] = uint8_t(sample(along_rows ? y : x, k));
+      image.Resize(128, 128, image_c::keep_pad, -0.5f);
+      ASSERT_EQ(image.width, 128);
+      ASSERT_EQ(image.height, 128);
+      ASSERT_EQ(image.depth, depth);
+      for (int32_t i = 0; i < 128; i++)
+        for (int32_t k = 0; k < bytes; k++) {
+          auto tap = [&](int32_t x) { return sample(x < 0 ? 0 : x > size - 1 ? size - 1 : x, k); };
+          int32_t expected =
+              (-tap(2 * i - 1) + 9 * tap(2 * i) + 9 * tap(2 * i + 1) - tap(2 * i + 2)) / 16;
+          expected = k == 3 ? 0 : expected < 0 ? 0 : expected > 255 ? 255 : expected;
+          for (int32_t j = 0; j < 128; j += 31) {
+            int32_t x = along_rows ? j : i, y = along_rows ? i : j;
+            EXPECT_EQ(image.pixels[(y * 128 + x) * bytes + k], expected)
+                << depth << (along_rows ? " rows " : " columns ") << i << " " << j << " " << k;
+          }
+        }
+    }
 }
 
 TEST(ResizeTest, TheFilterParameterIsNegativeAndAtLeastMinusOne) {
@@ -295,7 +290,9 @@ TEST(ResizeTest, OnlyGreyAndColourResample) {
   for (int32_t depth : {16, 0, 1}) {
     image_c image;
     image.Create(4, 4, depth, 0);
-    ExpectImageError([&] { image.Resize(2, 2, 0, -0.5f); }, "Unsupported color depth!");
+    EXPECT_EQ(FatalErrorOf([&] { image.Resize(2, 2, 0, -0.5f); }),
+              "IMAGE|(none)|Unsupported color depth!")
+        << depth;
     EXPECT_EQ(image.width, 4);
   }
 }
