@@ -309,7 +309,7 @@ TEST_F(gl_texture_f, DumpInfoEndsWithTheCacheStatistics) {
   renderer->AcquireSpecularMap(3.0f);
   std::ostringstream out;
   renderer->DumpInfo(out);
-  // 30 bytes and 16383 bytes (six levels): 0 and 15 kb, but 16 kb together.
+  // 30 bytes and 16383 bytes (seven levels, 64 down to 1): 0 and 15 kb, but 16 kb together.
   std::string statistics = "\n\nImage Cache: 0 kb, 1 map(s)\n\"" + Path("rgb4x2.png") +
                            "\", 4x2x24, 0 kb, 1 hit(s)\n"
                            "\nSpecular Map Cache: 15 kb, 1 map(s)\n"
