@@ -67,10 +67,13 @@ double Hue(const rgb_c &c) {
 }
 
 // The hexcone model from hue (degrees; taken round the circle), saturation and value to red,
-// green and blue in 0..1.
+// green and blue in 0..1. A hue that is infinite or not a number (what a negative or NaN glow
+// fall-off gives past the rim) lies in no sector and gives black.
 rgb_c FromHsv(double hue, double saturation, double value) {
   if (saturation == 0.0)
     return {value, value, value};
+  if (!std::isfinite(hue))
+    return {0.0, 0.0, 0.0};
   hue = std::fmod(hue, 360.0);
   if (hue < 0.0)
     hue += 360.0;

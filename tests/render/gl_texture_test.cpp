@@ -10,7 +10,6 @@
 
 #include <GL/gl.h>
 
-#include "base/error.h"
 #include "files/fshell.h"
 #include "gl_recorder.h"
 #include "platform/window.h"
@@ -19,6 +18,7 @@
 #include "render/gl_renderer.h"
 #include "render/gl_texture.h"
 #include "tests/image/image_files.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -101,17 +101,6 @@ protected:
     return renderer->AcquireImage(Path(name).c_str(), alpha ? alpha_path.c_str() : nullptr,
                                   inverted, true, true, high_quality);
   }
-  template <class F> void ExpectFatal(F action, const char *item, const char *message) {
-    try {
-      action();
-      ADD_FAILURE() << "no error: " << message;
-    } catch (const fatal_error_c &error) {
-      EXPECT_STREQ(error.Module(), "K7R_GL");
-      EXPECT_EQ(item ? std::string(item) : "(none)",
-                error.Item() ? std::string(error.Item()) : "(none)");
-      EXPECT_STREQ(error.Message(), message);
-    }
-  }
 
   static std::unique_ptr<image_files_c> files;
   window_c window;
@@ -177,10 +166,10 @@ TEST_F(gl_texture_f, SidesMustBePowersOfTwoAfterShrinkingToTheMaximum) {
     EXPECT_EQ(texture->HasAlpha(), c.alpha != nullptr);
   }
   NewRenderer();
-  ExpectFatal([&] { Image("rgb100x100.png"); }, Path("rgb100x100.png").c_str(),
-              "Incorrect texture size!");
-  ExpectFatal([&] { Image("rgb4x1.png", "alpha4x2.png"); }, Path("alpha4x2.png").c_str(),
-              "Inconsistent alpha texture size!");
+  EXPECT_EQ(FatalErrorOf([&] { Image("rgb100x100.png"); }),
+            "K7R_GL|" + Path("rgb100x100.png") + "|Incorrect texture size!");
+  EXPECT_EQ(FatalErrorOf([&] { Image("rgb4x1.png", "alpha4x2.png"); }),
+            "K7R_GL|" + Path("alpha4x2.png") + "|Inconsistent alpha texture size!");
   EXPECT_EQ(renderer->GetImageCacheCount(), 0);
 }
 
@@ -260,14 +249,7 @@ TEST_F(gl_texture_f, RejectedSizedFormatIsRetriedUnsized) {
   // Any other error is fatal, and the texture goes again.
   recorder.calls.clear();
   recorder.upload_error = GL_OUT_OF_MEMORY;
-  try {
-    Image("rgb4x2.png");
-    ADD_FAILURE() << "an upload out of memory was accepted";
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "K7R_GL");
-    EXPECT_STREQ(error.Item(), "OpenGL");
-    EXPECT_STREQ(error.Message(), "Out of memory!");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { Image("rgb4x2.png"); }), "K7R_GL|OpenGL|Out of memory!");
   EXPECT_EQ(recorder.calls.back(), "glDeleteTextures(1, 2)");
   EXPECT_EQ(renderer->GetImageCacheCount(), 1);
 }
@@ -313,12 +295,13 @@ TEST_F(gl_texture_f, SpecularMapAndFlareTextures) {
   EXPECT_EQ(std::vector<uint8_t>(centre, centre + 3), std::vector<uint8_t>(3, 255));
 
   renderer->specular_map_size = 100;
-  ExpectFatal([&] { renderer->AcquireSpecularMap(2.0f); }, "SpecularMap",
-              "Incorrect texture size!");
+  EXPECT_EQ(FatalErrorOf([&] { renderer->AcquireSpecularMap(2.0f); }),
+            "K7R_GL|SpecularMap|Incorrect texture size!");
   renderer->flare_size = 0;
   flare_params_c other;
   other.scale = 2.0f;
-  ExpectFatal([&] { renderer->AcquireFlare(other); }, "Flare", "Incorrect texture size!");
+  EXPECT_EQ(FatalErrorOf([&] { renderer->AcquireFlare(other); }),
+            "K7R_GL|Flare|Incorrect texture size!");
 }
 
 TEST_F(gl_texture_f, DumpInfoEndsWithTheCacheStatistics) {
@@ -326,7 +309,7 @@ TEST_F(gl_texture_f, DumpInfoEndsWithTheCacheStatistics) {
   renderer->AcquireSpecularMap(3.0f);
   std::ostringstream out;
   renderer->DumpInfo(out);
-  // 30 bytes and 16383 bytes (six levels): 0 and 15 kb, but 16 kb together.
+  // 30 bytes and 16383 bytes (seven levels, 64 down to 1): 0 and 15 kb, but 16 kb together.
   std::string statistics = "\n\nImage Cache: 0 kb, 1 map(s)\n\"" + Path("rgb4x2.png") +
                            "\", 4x2x24, 0 kb, 1 hit(s)\n"
                            "\nSpecular Map Cache: 15 kb, 1 map(s)\n"

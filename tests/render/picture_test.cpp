@@ -4,28 +4,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
-#include "base/error.h"
 #include "image/image.h"
 #include "render/flare.h"
 #include "render/specular_map.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
 const float PI = 3.14159265f;
-
-// Expects the fatal error with this module, no item and this message.
-template <class F> void ExpectFatal(F action, const char *module, const char *message) {
-  try {
-    action();
-    ADD_FAILURE() << "no error: " << message;
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), module);
-    EXPECT_EQ(error.Item(), nullptr);
-    EXPECT_STREQ(error.Message(), message);
-  }
-}
 
 TEST(SpecularMap, CentreHalfwayAndRimForTwoGlossinessValues) {
   struct {
@@ -60,7 +50,8 @@ TEST(SpecularMap, CentreHalfwayAndRimForTwoGlossinessValues) {
 TEST(SpecularMap, OnlyThreeBytePixels) {
   image_c image;
   image.Create(8, 8, 32, 0);
-  ExpectFatal([&] { DrawSpecularMap(image, 1.0f); }, "K7R", "Unsupported color depth!");
+  EXPECT_EQ(FatalErrorOf([&] { DrawSpecularMap(image, 1.0f); }),
+            "K7R|(none)|Unsupported color depth!");
 }
 
 // A 32-bit flare picture (B, G, R, 0) of the given edge.
@@ -138,10 +129,11 @@ TEST_F(flare_picture_f, OtherDepthsAreConvertedAndPadsRefused) {
   }
   image_c padded;
   padded.Create(64, 64, 32, 2);
-  ExpectFatal([&] { DrawFlare(padded, params); }, "IMAGE", "Modulo must be 0!");
+  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(padded, params); }), "IMAGE|(none)|Modulo must be 0!");
   image_c grey;
   grey.Create(64, 64, 8, 0);
-  ExpectFatal([&] { DrawFlare(grey, params); }, "IMAGE", "Unsupported color depth!");
+  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(grey, params); }),
+            "IMAGE|(none)|Unsupported color depth!");
 }
 
 TEST_F(flare_picture_f, ScaleZeroIsEmpty) {
@@ -150,6 +142,55 @@ TEST_F(flare_picture_f, ScaleZeroIsEmpty) {
   params.scale = 0.0f;
   Draw(params);
   EXPECT_EQ(Pixels(), std::vector<uint8_t>(64 * 64 * 4, 0));
+}
+
+TEST_F(flare_picture_f, GlowFallOffThatIsNoNumberOrNegativeEndsBlackAtTheRim) {
+  for (float falloff : {std::numeric_limits<float>::quiet_NaN(), -1.0f}) {
+    SCOPED_TRACE(falloff);
+    flare_params_c params;
+    params.ring_color = 0;
+    params.glow_falloff = falloff;
+    params.glow_size = 0.5f; // the rim at half the half diagonal: 22.6 pixels
+    Draw(params);
+    EXPECT_EQ(std::vector<uint8_t>(Centred(0, 0), Centred(0, 0) + 4),
+              std::vector<uint8_t>({255, 255, 255, 0}));
+    for (const uint8_t *p : {Centred(-32, -32), Centred(31, 0), Centred(20, 20)})
+      EXPECT_EQ(std::vector<uint8_t>(p, p + 4), std::vector<uint8_t>(4, 0));
+  }
+}
+
+// Records of any bit pattern (counts kept small so that the run stays short) on pictures down
+// to a single pixel: the picture stays inside its pixels, and a 32-bit picture keeps its fourth
+// byte 0.
+TEST_F(flare_picture_f, AnyRecordGivesAPicture) {
+  std::mt19937 random(7);
+  for (int32_t round = 0; round < 400; round++) {
+    uint32_t members[flare_params_c::MEMBER_COUNT];
+    for (uint32_t &member : members)
+      member = random();
+    // Some whole colours and ordinary floats too, so that every part of the picture is drawn.
+    if (round % 2) {
+      members[0] |= 0x808080;
+      for (int32_t i : {1, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20}) {
+        float value = float(int32_t(random() % 400) - 100) / 100.0f;
+        std::memcpy(&members[i], &value, sizeof(value));
+      }
+    }
+    for (int32_t i : {9, 13, 17})
+      members[i] = uint32_t(int32_t(random() % 8) - 2);
+    flare_params_c params;
+    std::memcpy(static_cast<void *>(&params), members, sizeof(members));
+    int32_t size = 1 << (round % 5);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << size << " pixels");
+    Draw(params, size);
+    for (int32_t i = 0; i < size * size; i++)
+      ASSERT_EQ(image.pixels[i * 4 + 3], 0) << i;
+    image_c rgb;
+    rgb.Create(size, 1, -24, 0);
+    DrawFlare(rgb, params);
+    EXPECT_EQ(rgb.depth, -24);
+    EXPECT_EQ(rgb.width, size);
+  }
 }
 
 TEST_F(flare_picture_f, StarStreaksPointCounterClockwiseWithYUp) {
@@ -225,21 +266,23 @@ TEST(FlareParams, DefaultsAndControlSum) {
   flare_params_c params;
   uint32_t members[flare_params_c::MEMBER_COUNT];
   params.GetMembers(members);
-  EXPECT_EQ(members[0], 0u);
-  EXPECT_EQ(members[2], 0xFF0000u);
-  EXPECT_EQ(members[5], 0x280A05u);
-  EXPECT_EQ(members[9], 0u);
-  EXPECT_EQ(members[17], 50u);
-  float floats[flare_params_c::MEMBER_COUNT];
-  std::memcpy(floats, members, sizeof(floats));
-  EXPECT_EQ(floats[1], 1.0f);
-  EXPECT_EQ(floats[8], 1.5707964f);
-  EXPECT_EQ(floats[19], 0.016666668f);
-  EXPECT_EQ(floats[20], 0.03f);
-  uint32_t sum = 0;
-  for (uint32_t member : members)
-    sum += member;
-  EXPECT_EQ(params.ControlSum(), sum);
+  // Colours and counts as integers, the rest as floats, by index.
+  const uint32_t integers[][2] = {{0, 0}, {2, 0xFF0000}, {5, 0x280A05}, {9, 0}, {13, 0}, {17, 50}};
+  for (const auto &member : integers)
+    EXPECT_EQ(members[member[0]], member[1]) << member[0];
+  const struct {
+    int32_t index;
+    float value;
+  } floats[] = {{1, 1.0f},       {3, 2.0f},  {4, 16.0f},  {6, 0.22f},         {7, 0.02f},
+                {8, 1.5707964f}, {10, 1.0f}, {11, 0.07f}, {12, 0.18f},        {14, 0.5f},
+                {15, 0.07f},     {16, 0.1f}, {18, 1.0f},  {19, 1.0f / 60.0f}, {20, 0.03f}};
+  for (const auto &member : floats) {
+    float value;
+    std::memcpy(&value, &members[member.index], sizeof(value));
+    EXPECT_EQ(value, member.value) << member.index;
+  }
+  // The wrapping sum of the 21 patterns above.
+  EXPECT_EQ(params.ControlSum(), 0xab975aedu);
   flare_params_c other;
   EXPECT_TRUE(params == other);
   other.streak_width = std::nextafter(other.streak_width, 1.0f);

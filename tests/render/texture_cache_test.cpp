@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "files/fshell.h"
 #include "render/flare.h"
 #include "render/renderer.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -208,15 +208,8 @@ TEST_F(texture_cache_f, ForeignHandlesAreFatal) {
   for (const auto &c : cases) {
     for (renderer_c::texture_c *handle :
          {c.other_cache, static_cast<renderer_c::texture_c *>(&stranger)}) {
-      SCOPED_TRACE(c.message);
-      try {
-        c.operation(renderer, handle);
-        ADD_FAILURE() << "accepted";
-      } catch (const fatal_error_c &error) {
-        EXPECT_STREQ(error.Module(), "K7R");
-        EXPECT_EQ(error.Item(), nullptr);
-        EXPECT_STREQ(error.Message(), c.message);
-      }
+      EXPECT_EQ(FatalErrorOf([&] { c.operation(renderer, handle); }),
+                std::string("K7R|(none)|") + c.message);
     }
   }
   // Nothing was counted on the way.
@@ -225,12 +218,8 @@ TEST_F(texture_cache_f, ForeignHandlesAreFatal) {
 }
 
 TEST_F(texture_cache_f, AFailedMakeLeavesNoEntry) {
-  try {
-    renderer.AcquireImage("Missing.png", nullptr, 0, 0, 0, 0);
-    ADD_FAILURE() << "a missing file was accepted";
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "FSHELL");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { renderer.AcquireImage("Missing.png", nullptr, 0, 0, 0, 0); }),
+            "FSHELL|" + directory + "\\Missing.png|File does not exist!");
   EXPECT_EQ(renderer.GetImageCacheCount(), 0);
   WriteImage("Missing.png");
   renderer.AcquireImage("Missing.png", nullptr, 0, 0, 0, 0);
