@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "gl_recorder.h"
 #include "render/gl_setup.h"
 #include "scene/fog.h"
 #include "scene/vecmath.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -121,15 +121,9 @@ TEST(GLSetupInit, AcceptsVersion11AndLaterOnly) {
       EXPECT_EQ(setup.InitState(), 0u);
       continue;
     }
-    try {
-      setup.InitState();
-      ADD_FAILURE() << "accepted";
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_STREQ(e.Item(), "OpenGL");
-      EXPECT_STREQ(e.Message(), "OpenGL 1.1 or newer required!");
-      EXPECT_TRUE(recorder.calls.empty()); // nothing was set up
-    }
+    EXPECT_EQ(FatalErrorOf([&] { setup.InitState(); }),
+              "K7R_GL|OpenGL|OpenGL 1.1 or newer required!");
+    EXPECT_TRUE(recorder.calls.empty()); // nothing was set up
   }
 }
 
@@ -137,14 +131,7 @@ TEST(GLSetupInit, RequiresDoubleBuffering) {
   gl_recorder_c recorder;
   recorder.double_buffer = false;
   gl_setup_c setup;
-  try {
-    setup.InitState();
-    FAIL() << "accepted";
-  } catch (const fatal_error_c &e) {
-    EXPECT_STREQ(e.Module(), "K7R_GL");
-    EXPECT_STREQ(e.Item(), "OpenGL");
-    EXPECT_STREQ(e.Message(), "Double buffer not supported!");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { setup.InitState(); }), "K7R_GL|OpenGL|Double buffer not supported!");
 }
 
 TEST(GLSetupCheckError, KnownErrorsAreFatalOthersAreReturned) {
@@ -170,14 +157,7 @@ TEST(GLSetupCheckError, KnownErrorsAreFatalOthersAreReturned) {
       EXPECT_EQ(setup.CheckError(), c.code);
       continue;
     }
-    try {
-      setup.CheckError();
-      ADD_FAILURE() << "not reported";
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_STREQ(e.Item(), "OpenGL");
-      EXPECT_STREQ(e.Message(), c.message);
-    }
+    EXPECT_EQ(FatalErrorOf([&] { setup.CheckError(); }), std::string("K7R_GL|OpenGL|") + c.message);
   }
 }
 
