@@ -371,6 +371,28 @@ TEST_F(gl_setup_f, FogNeverStaysOnWithoutParameters) {
   EXPECT_EQ(Take(), calls_t({"glFogf(GL_FOG_START, 10)", "glFogf(GL_FOG_END, 100)"}));
 }
 
+TEST_F(gl_setup_f, FogParametersAreSentAgainWhenAnyOfTheFiveValuesChanges) {
+  const fog_c first = MakeFog(0.25f, 0.5f, 1.0f, 10.0f, 100.0f);
+  const fog_c changes[] = {
+      MakeFog(0.5f, 0.5f, 1.0f, 10.0f, 100.0f),  MakeFog(0.25f, 0.75f, 1.0f, 10.0f, 100.0f),
+      MakeFog(0.25f, 0.5f, 0.5f, 10.0f, 100.0f), MakeFog(0.25f, 0.5f, 1.0f, 20.0f, 100.0f),
+      MakeFog(0.25f, 0.5f, 1.0f, 10.0f, 200.0f),
+  };
+  for (const fog_c &change : changes) {
+    setup.SetFogParams(&first);
+    Take();
+    setup.SetFogParams(&change);
+    std::ostringstream start, end;
+    start << "glFogf(GL_FOG_START, " << change.min_distance << ')';
+    end << "glFogf(GL_FOG_END, " << change.max_distance << ')';
+    EXPECT_EQ(Take(), calls_t({start.str(), end.str()}));
+  }
+  // The colour recorded last is the one sent when non-additive geometry selects it.
+  setup.SetFog(true);
+  setup.SetBlending(false, false, false);
+  EXPECT_EQ(Take(), calls_t({"glEnable(GL_FOG)", "glFogfv(GL_FOG_COLOR, {0.25, 0.5, 1, 1})"}));
+}
+
 TEST_F(gl_setup_f, TextureIsReboundOnAnyChangeOfMapOrEnvironment) {
   fake_map_c a("bind a"), b("bind b");
   const std::string modulate = "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)";
