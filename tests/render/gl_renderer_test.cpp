@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -7,12 +8,12 @@
 
 #include <SDL.h>
 
-#include "base/error.h"
 #include "gl_recorder.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/gl_renderer.h"
 #include "scene/vecmath.h"
+#include "tests/support/fatal_error.h"
 
 // These tests draw through a real OpenGL context on an X display (xvfb-run in headless runs).
 namespace {
@@ -29,6 +30,21 @@ uint32_t ReadPixel(GLenum buffer, int x, int y) {
 
 class gl_renderer_f : public ::testing::Test {
 protected:
+  // The tests share one connection to the X server. Connecting again for every window now and
+  // then finds a busy server refusing, and SDL then settles for its "offscreen" driver, whose
+  // contexts have no double buffer and whose display switches nothing.
+  static void SetUpTestSuite() {
+    for (int attempt = 0; attempt < 5; attempt++) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+      if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        return;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_Delay(100);
+    }
+    FAIL() << "no connection to the X server";
+  }
+  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
   gl_renderer_f() : window("K-Vale test") {}
   window_c window;
 };
@@ -95,26 +111,34 @@ const GLubyte *FakeVersion(GLenum name) {
 }
 
 TEST_F(gl_renderer_f, VersionCheckRejects10AndAccepts11) {
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
   struct {
     const char *version;
-    bool accepted;
-  } cases[] = {{"1.0 Faked", false}, {"1.1 Faked", true}, {"3.3 Faked", true}};
+    bool full_screen;
+    const char *error;
+  } cases[] = {
+      {"1.0 Faked", false, "K7R_GL|OpenGL|OpenGL 1.1 or newer required!"},
+      {"1.1 Faked", false, "no error"},
+      {"3.3 Faked", false, "no error"},
+      {"1.0 Faked", true, "K7R_GL|OpenGL|OpenGL 1.1 or newer required!"},
+      {"1.1 Faked", true, "no error"},
+  };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.version);
+    SCOPED_TRACE(std::string(c.version) + (c.full_screen ? ", full screen" : ", windowed"));
     faked_version = c.version;
     gl.GetString = FakeVersion;
-    try {
-      windowed_gl_renderer_c renderer(&window, 24, 16);
-      EXPECT_TRUE(c.accepted);
-    } catch (const fatal_error_c &e) {
-      EXPECT_FALSE(c.accepted);
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_STREQ(e.Item(), "OpenGL");
-      EXPECT_STREQ(e.Message(), "OpenGL 1.1 or newer required!");
-    }
+    EXPECT_EQ(FatalErrorOf([&] {
+                if (c.full_screen)
+                  fullscreen_gl_renderer_c renderer(&window, desktop.w, desktop.h, 0, 16);
+                else
+                  windowed_gl_renderer_c renderer(&window, 24, 16);
+              }),
+              c.error);
     gl.GetString = SystemGLApi().GetString;
-    // A failed set-up gives its context back: none is current any more.
+    // A failed set-up gives its context and the desktop mode back.
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    EXPECT_FALSE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
   }
 }
 
@@ -125,6 +149,9 @@ TEST_F(gl_renderer_f, FullScreenSwitchesToAnOfferedModeAndRestoresTheDesktop) {
     fullscreen_gl_renderer_c renderer(&window, desktop.w, desktop.h, 0, 16);
     EXPECT_EQ(renderer.GetWidth(), desktop.w);
     EXPECT_EQ(renderer.GetHeight(), desktop.h);
+    // Without a requested depth the deepest colour is tried first.
+    EXPECT_GE(renderer.GetColorBits(), 24);
+    EXPECT_EQ(renderer.texture_packing, render_config_c::PACKING_BEST_QUALITY);
     EXPECT_TRUE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
     renderer.ClearScreen(vec3_c(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(ReadPixel(GL_BACK, 1, 1), 0x00FF00u);
@@ -141,14 +168,12 @@ TEST_F(gl_renderer_f, FullScreenFailsForModesTheDisplayLacks) {
     int32_t width, height, bits;
   } cases[] = {{desktop.w + 1, desktop.h, 0}, {desktop.w, desktop.h, 8}};
   for (const auto &c : cases) {
-    try {
-      fullscreen_gl_renderer_c renderer(&window, c.width, c.height, c.bits, 16);
-      ADD_FAILURE() << "switched to " << c.width << "x" << c.height << "x" << c.bits;
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_EQ(e.Item(), nullptr);
-      EXPECT_STREQ(e.Message(), "OpenGL doesn't support this mode!");
-    }
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                 std::to_string(c.bits));
+    EXPECT_EQ(FatalErrorOf([&] {
+                fullscreen_gl_renderer_c renderer(&window, c.width, c.height, c.bits, 16);
+              }),
+              "K7R_GL|(none)|OpenGL doesn't support this mode!");
     EXPECT_FALSE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
   }
 }

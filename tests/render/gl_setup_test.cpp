@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "gl_recorder.h"
 #include "render/gl_setup.h"
 #include "scene/fog.h"
 #include "scene/vecmath.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -121,15 +121,9 @@ TEST(GLSetupInit, AcceptsVersion11AndLaterOnly) {
       EXPECT_EQ(setup.InitState(), 0u);
       continue;
     }
-    try {
-      setup.InitState();
-      ADD_FAILURE() << "accepted";
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_STREQ(e.Item(), "OpenGL");
-      EXPECT_STREQ(e.Message(), "OpenGL 1.1 or newer required!");
-      EXPECT_TRUE(recorder.calls.empty()); // nothing was set up
-    }
+    EXPECT_EQ(FatalErrorOf([&] { setup.InitState(); }),
+              "K7R_GL|OpenGL|OpenGL 1.1 or newer required!");
+    EXPECT_TRUE(recorder.calls.empty()); // nothing was set up
   }
 }
 
@@ -137,14 +131,7 @@ TEST(GLSetupInit, RequiresDoubleBuffering) {
   gl_recorder_c recorder;
   recorder.double_buffer = false;
   gl_setup_c setup;
-  try {
-    setup.InitState();
-    FAIL() << "accepted";
-  } catch (const fatal_error_c &e) {
-    EXPECT_STREQ(e.Module(), "K7R_GL");
-    EXPECT_STREQ(e.Item(), "OpenGL");
-    EXPECT_STREQ(e.Message(), "Double buffer not supported!");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { setup.InitState(); }), "K7R_GL|OpenGL|Double buffer not supported!");
 }
 
 TEST(GLSetupCheckError, KnownErrorsAreFatalOthersAreReturned) {
@@ -170,14 +157,7 @@ TEST(GLSetupCheckError, KnownErrorsAreFatalOthersAreReturned) {
       EXPECT_EQ(setup.CheckError(), c.code);
       continue;
     }
-    try {
-      setup.CheckError();
-      ADD_FAILURE() << "not reported";
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R_GL");
-      EXPECT_STREQ(e.Item(), "OpenGL");
-      EXPECT_STREQ(e.Message(), c.message);
-    }
+    EXPECT_EQ(FatalErrorOf([&] { setup.CheckError(); }), std::string("K7R_GL|OpenGL|") + c.message);
   }
 }
 
@@ -389,6 +369,28 @@ TEST_F(gl_setup_f, FogNeverStaysOnWithoutParameters) {
   // The same parameters again count as new after being dropped.
   setup.SetFogParams(&fog);
   EXPECT_EQ(Take(), calls_t({"glFogf(GL_FOG_START, 10)", "glFogf(GL_FOG_END, 100)"}));
+}
+
+TEST_F(gl_setup_f, FogParametersAreSentAgainWhenAnyOfTheFiveValuesChanges) {
+  const fog_c first = MakeFog(0.25f, 0.5f, 1.0f, 10.0f, 100.0f);
+  const fog_c changes[] = {
+      MakeFog(0.5f, 0.5f, 1.0f, 10.0f, 100.0f),  MakeFog(0.25f, 0.75f, 1.0f, 10.0f, 100.0f),
+      MakeFog(0.25f, 0.5f, 0.5f, 10.0f, 100.0f), MakeFog(0.25f, 0.5f, 1.0f, 20.0f, 100.0f),
+      MakeFog(0.25f, 0.5f, 1.0f, 10.0f, 200.0f),
+  };
+  for (const fog_c &change : changes) {
+    setup.SetFogParams(&first);
+    Take();
+    setup.SetFogParams(&change);
+    std::ostringstream start, end;
+    start << "glFogf(GL_FOG_START, " << change.min_distance << ')';
+    end << "glFogf(GL_FOG_END, " << change.max_distance << ')';
+    EXPECT_EQ(Take(), calls_t({start.str(), end.str()}));
+  }
+  // The colour recorded last is the one sent when non-additive geometry selects it.
+  setup.SetFog(true);
+  setup.SetBlending(false, false, false);
+  EXPECT_EQ(Take(), calls_t({"glEnable(GL_FOG)", "glFogfv(GL_FOG_COLOR, {0.25, 0.5, 1, 1})"}));
 }
 
 TEST_F(gl_setup_f, TextureIsReboundOnAnyChangeOfMapOrEnvironment) {

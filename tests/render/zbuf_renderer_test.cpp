@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
 #include "render/zbuf_renderer.h"
 #include "scene/camera.h"
 #include "scene/object.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -145,14 +145,8 @@ TEST_F(zbuf_f, The1025thEntryIsFatalAndNeverStored) {
     SCOPED_TRACE(table.message);
     for (int i = 0; i < 1024; i++)
       (renderer.*table.add)(object);
-    try {
-      (renderer.*table.add)(object);
-      ADD_FAILURE() << "stored";
-    } catch (const fatal_error_c &e) {
-      EXPECT_STREQ(e.Module(), "K7R");
-      EXPECT_STREQ(e.Item(), "0");
-      EXPECT_STREQ(e.Message(), table.message);
-    }
+    EXPECT_EQ(FatalErrorOf([&] { (renderer.*table.add)(object); }),
+              std::string("K7R|0|") + table.message);
     EXPECT_EQ((renderer.*table.count)(), 1024);
   }
 }
