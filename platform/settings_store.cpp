@@ -178,15 +178,24 @@ bool settings_file_c::Load(const std::string &path) {
   close(fd);
 
   // Split into logical lines: a line whose last visible character is a backslash goes on in
-  // the next one (long binary values are written that way).
+  // the next one (long binary values are written that way). Only the physical line just read is
+  // looked at, so that a long run of continued lines costs no more than reading it.
   size_t start = 0;
   while (start < text.size()) {
     size_t end = start;
+    char last_visible = '\0';
     for (;;) {
+      size_t line_start = end;
       size_t newline = text.find('\n', end);
       end = newline == std::string::npos ? text.size() : newline + 1;
-      std::string line = TrimRight(text.substr(start, end - start));
-      if (end >= text.size() || line.empty() || line.back() != '\\')
+      // A blank line keeps what the lines before it ended with.
+      for (size_t i = end; i > line_start; i--) {
+        if (!IsBlank(text[i - 1])) {
+          last_visible = text[i - 1];
+          break;
+        }
+      }
+      if (end >= text.size() || last_visible != '\\')
         break;
     }
     entries.push_back(text.substr(start, end - start));

@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,7 +23,11 @@ protected:
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-  void Write(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+  // A new file each time: rewriting one in place makes the file system flush it at once.
+  void Write(const std::string &text) {
+    std::remove(path.c_str());
+    std::ofstream(path, std::ios::binary) << text;
+  }
   std::string Read() {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -109,6 +115,21 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(file.Save(path + "/user.reg"));
   EXPECT_FALSE(file.Save(""));
   EXPECT_EQ(Read(), "[Keep]\n");
+}
+
+// A long binary value is read at the cost of reading it, and what follows it is still found.
+TEST_F(SettingsStoreTest, LongContinuedValueLoadsQuickly) {
+  std::string blob = "\"Blob\"=hex:";
+  for (int i = 0; i < 200000; i++)
+    blob += "00,\\\n";
+  Write("[" + std::string(key) + "]\n" + blob + "  00\n\"Width\"=dword:00000280\n");
+  settings_file_c file;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(file.Load(path));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  uint32_t value = 0;
+  EXPECT_TRUE(file.GetDword(key, "Width", value));
+  EXPECT_EQ(value, 640u);
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsTheConfigurationHome) {
