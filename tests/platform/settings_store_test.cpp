@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -115,6 +116,38 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(file.Save(path + "/user.reg"));
   EXPECT_FALSE(file.Save(""));
   EXPECT_EQ(Read(), "[Keep]\n");
+}
+
+// Whatever a damaged store holds, it loads, keeps its text, and a value set in it reads back the
+// same both at once and once its text is read again.
+TEST_F(SettingsStoreTest, DamagedStoresStillTakeAValue) {
+  const std::string good = "; comment\n[" + std::string(key) +
+                           "]\n\"Width\"=dword:00000280\n\"Name\"=\"a\\\\b\"\n"
+                           "\"Blob\"=hex:01,02,\\\n  03\n\n[Other]\n\"Height\"=dword:1e0\n";
+  const std::string alphabet = "[]\"\\=\n\r\t :;@dwordhex0fF1";
+  std::mt19937 random(8);
+  for (int round = 0; round < 3000; round++) {
+    std::string text = good;
+    if (round % 5 == 0)
+      text.resize(random() % text.size());
+    for (int edits = 1 + random() % 4; edits > 0 && !text.empty(); edits--)
+      text[random() % text.size()] = alphabet[random() % alphabet.size()];
+    Write(text);
+    settings_file_c file;
+    ASSERT_TRUE(file.Load(path));
+    std::string kept = text.empty() || text.back() == '\n' ? text : text + "\n";
+    ASSERT_EQ(file.Text(), kept);
+
+    uint32_t value = 0;
+    file.SetDword(key, "Width", 0x1234);
+    ASSERT_TRUE(file.GetDword(key, "Width", value)) << text;
+    EXPECT_EQ(value, 0x1234u);
+    Write(file.Text());
+    settings_file_c again;
+    ASSERT_TRUE(again.Load(path));
+    ASSERT_TRUE(again.GetDword(key, "Width", value)) << text << "\n--- saved as ---\n" << Read();
+    EXPECT_EQ(value, 0x1234u);
+  }
 }
 
 // A long binary value is read at the cost of reading it, and what follows it is still found.
