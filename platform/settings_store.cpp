@@ -110,6 +110,14 @@ std::string DwordLine(const char *name, uint32_t value) {
   return Quote(name) + data;
 }
 
+// Ends a line that asks to go on in the next one when there is none: only the last line of a
+// damaged file can, and whatever is written after it would otherwise be read back as part of it.
+void EndDanglingContinuation(std::string &entry) {
+  for (size_t last = entry.find_last_not_of(" \t\r\n");
+       last != std::string::npos && entry[last] == '\\'; last = entry.find_last_not_of(" \t\r\n"))
+    entry.erase(last, 1);
+}
+
 // Creates every missing directory above path (mode 0700, as configuration directories are).
 bool MakeParentDirectories(const std::string &path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -178,15 +186,24 @@ bool settings_file_c::Load(const std::string &path) {
   close(fd);
 
   // Split into logical lines: a line whose last visible character is a backslash goes on in
-  // the next one (long binary values are written that way).
+  // the next one (long binary values are written that way). Only the physical line just read is
+  // looked at, so that a long run of continued lines costs no more than reading it.
   size_t start = 0;
   while (start < text.size()) {
     size_t end = start;
+    char last_visible = '\0';
     for (;;) {
+      size_t line_start = end;
       size_t newline = text.find('\n', end);
       end = newline == std::string::npos ? text.size() : newline + 1;
-      std::string line = TrimRight(text.substr(start, end - start));
-      if (end >= text.size() || line.empty() || line.back() != '\\')
+      // A blank line keeps what the lines before it ended with.
+      for (size_t i = end; i > line_start; i--) {
+        if (!IsBlank(text[i - 1])) {
+          last_visible = text[i - 1];
+          break;
+        }
+      }
+      if (end >= text.size() || last_visible != '\\')
         break;
     }
     entries.push_back(text.substr(start, end - start));
@@ -226,6 +243,8 @@ bool settings_file_c::GetDword(const char *key, const char *name, uint32_t &valu
 void settings_file_c::CreateKey(const char *key) {
   if (HasKey(key))
     return;
+  if (!entries.empty())
+    EndDanglingContinuation(entries.back());
   if (!entries.empty() && !TrimRight(entries.back()).empty())
     entries.push_back("\n");
   entries.push_back("[" + std::string(key) + "]\n");
@@ -262,6 +281,8 @@ void settings_file_c::SetDword(const char *key, const char *name, uint32_t value
   // Blank lines that end the section stay between it and the next one.
   while (insert_at > 0 && TrimRight(entries[insert_at - 1]).empty())
     insert_at--;
+  if (insert_at > 0)
+    EndDanglingContinuation(entries[insert_at - 1]);
   entries.insert(entries.begin() + insert_at, line);
 }
 

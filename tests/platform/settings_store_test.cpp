@@ -1,8 +1,11 @@
 #include "platform/settings_store.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,7 +24,11 @@ protected:
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-  void Write(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+  // A new file each time: rewriting one in place makes the file system flush it at once.
+  void Write(const std::string &text) {
+    std::remove(path.c_str());
+    std::ofstream(path, std::ios::binary) << text;
+  }
   std::string Read() {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -109,6 +116,53 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(file.Save(path + "/user.reg"));
   EXPECT_FALSE(file.Save(""));
   EXPECT_EQ(Read(), "[Keep]\n");
+}
+
+// Whatever a damaged store holds, it loads, keeps its text, and a value set in it reads back the
+// same both at once and once its text is read again.
+TEST_F(SettingsStoreTest, DamagedStoresStillTakeAValue) {
+  const std::string good = "; comment\n[" + std::string(key) +
+                           "]\n\"Width\"=dword:00000280\n\"Name\"=\"a\\\\b\"\n"
+                           "\"Blob\"=hex:01,02,\\\n  03\n\n[Other]\n\"Height\"=dword:1e0\n";
+  const std::string alphabet = "[]\"\\=\n\r\t :;@dwordhex0fF1";
+  std::mt19937 random(8);
+  for (int round = 0; round < 3000; round++) {
+    std::string text = good;
+    if (round % 5 == 0)
+      text.resize(random() % text.size());
+    for (int edits = 1 + random() % 4; edits > 0 && !text.empty(); edits--)
+      text[random() % text.size()] = alphabet[random() % alphabet.size()];
+    Write(text);
+    settings_file_c file;
+    ASSERT_TRUE(file.Load(path));
+    std::string kept = text.empty() || text.back() == '\n' ? text : text + "\n";
+    ASSERT_EQ(file.Text(), kept);
+
+    uint32_t value = 0;
+    file.SetDword(key, "Width", 0x1234);
+    ASSERT_TRUE(file.GetDword(key, "Width", value)) << text;
+    EXPECT_EQ(value, 0x1234u);
+    Write(file.Text());
+    settings_file_c again;
+    ASSERT_TRUE(again.Load(path));
+    ASSERT_TRUE(again.GetDword(key, "Width", value)) << text << "\n--- saved as ---\n" << Read();
+    EXPECT_EQ(value, 0x1234u);
+  }
+}
+
+// A long binary value is read at the cost of reading it, and what follows it is still found.
+TEST_F(SettingsStoreTest, LongContinuedValueLoadsQuickly) {
+  std::string blob = "\"Blob\"=hex:";
+  for (int i = 0; i < 200000; i++)
+    blob += "00,\\\n";
+  Write("[" + std::string(key) + "]\n" + blob + "  00\n\"Width\"=dword:00000280\n");
+  settings_file_c file;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(file.Load(path));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  uint32_t value = 0;
+  EXPECT_TRUE(file.GetDword(key, "Width", value));
+  EXPECT_EQ(value, 640u);
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsTheConfigurationHome) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "base/error.h"
+#include "tests/support/fatal_error.h"
 
 namespace {
 
@@ -184,7 +185,12 @@ TEST(DisplaySetupLines, NearestLinesBySummedDistance) {
 // shown and answers with a chosen result and selections.
 class fake_host_c : public display_setup_host_c {
 public:
-  std::vector<listed_display_mode_c> ListModes() override { return modes; }
+  std::vector<listed_display_mode_c> ListModes() override {
+    std::vector<listed_display_mode_c> listed;
+    listed.reserve(modes_to_reserve);
+    listed = modes;
+    return listed;
+  }
   setup_dialog_result_e RunDialog(setup_dialog_c &dialog) override {
     shown = dialog;
     if (choose_mode >= 0)
@@ -198,6 +204,7 @@ public:
   setup_dialog_result_e result = SETUP_DIALOG_OK;
   int choose_mode = -1;
   int choose_depth = -1;
+  size_t modes_to_reserve = 0; // a size no allocation can meet stands for a full memory
   setup_dialog_c shown;
 };
 
@@ -256,17 +263,18 @@ TEST_F(DisplayConfigTest, FailedSaveIsAWarningAndTheSetupGoesOn) {
   EXPECT_EQ(warnings, "*** K7R_GL Warning [Display Setup]: Cannot write to registry!\n");
 }
 
-TEST_F(DisplayConfigTest, DialogThatCannotOpenIsFatal) {
+TEST_F(DisplayConfigTest, DialogThatCannotOpenOrNoMemoryForTheModesIsFatal) {
   fake_host_c host;
   host.result = SETUP_DIALOG_FAILED;
-  try {
-    RunDisplaySetup(app, host);
-    FAIL() << "no fatal error";
-  } catch (const fatal_error_c &error) {
-    EXPECT_STREQ(error.Module(), "K7R_GL");
-    EXPECT_STREQ(error.Item(), "Display Setup");
-    EXPECT_STREQ(error.Message(), "Unable to open dialog box!");
-  }
+  EXPECT_EQ(FatalErrorOf([&] { RunDisplaySetup(app, host); }),
+            "K7R_GL|Display Setup|Unable to open dialog box!");
+
+  fake_host_c full;
+  full.modes_to_reserve = size_t(1) << 58;
+  EXPECT_EQ(FatalErrorOf([&] { RunDisplaySetup(app, full); }),
+            "K7R_GL|Display Setup|Out of memory!");
+  struct stat info;
+  EXPECT_NE(stat(store.c_str(), &info), 0); // nothing stored
 }
 
 } // namespace
