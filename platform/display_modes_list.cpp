@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include "platform/video.h"
+
 std::vector<listed_display_mode_c> ListDisplayModes() {
   std::vector<listed_display_mode_c> modes;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+  if (!StartVideo())
     return modes;
   int count = SDL_GetNumDisplayModes(0);
   for (int i = 0; i < count; i++) {
@@ -13,6 +15,6 @@ std::vector<listed_display_mode_c> ListDisplayModes() {
       break;
     modes.push_back({mode.w, mode.h, static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format))});
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  StopVideo();
   return modes;
 }

@@ -7,6 +7,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/video.h"
+
 namespace {
 
 // Layout in pixels, after the dialog template (two pixels per dialog unit). Each drop-down list
@@ -198,7 +200,7 @@ void DrawDialog(dialog_state_c &state) {
 class dialog_window_c {
 public:
   bool Open(const char *caption, int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideo())
       return false;
     video = true;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -240,7 +242,7 @@ public:
     if (window)
       SDL_DestroyWindow(window);
     if (video)
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      StopVideo();
   }
 
   void Render(dialog_state_c &state) {

@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include "base/error.h"
+#include "platform/video.h"
 
 window_c::window_c(const char *title) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+  if (!StartVideo())
     FatalError("K-Vale", nullptr, "Unable to create window!");
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
@@ -13,7 +14,7 @@ window_c::window_c(const char *title) {
                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_OPENGL |
                                   SDL_WINDOW_SHOWN);
   if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    StopVideo();
     FatalError("K-Vale", nullptr, "Unable to create window!");
   }
   SDL_ShowCursor(SDL_DISABLE);
@@ -23,7 +24,7 @@ window_c::window_c(const char *title) {
 window_c::~window_c() {
   SDL_DestroyWindow(window);
   SDL_ShowCursor(SDL_ENABLE);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  StopVideo();
 }
 
 bool window_c::Rebuild() {

@@ -54,6 +54,20 @@ TEST(Player, EverythingComesFromTheArchive) {
   EXPECT_EQ(result.errors, "\n*** ZAR Error [k-vale.dem]: File does not exist!\n");
 }
 
+TEST(Player, WithoutADisplayTheWindowCannotBeCreated) {
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\nWait 5\n");
+  demo.Pack();
+  // No display to reach: the player must say so, not play in a window nobody can see.
+  std::string command = "cd '" + demo.Path(".") + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                        "timeout 30 '" + BinDir() + "/k-vale' --batch 2>stderr.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 255);
+  std::string errors = ReadFileBytes(demo.Path("stderr.txt"));
+  EXPECT_NE(errors.find("\n*** K-Vale Error: Unable to create window!\n"), std::string::npos)
+      << errors;
+}
+
 TEST(Player, UnknownArgumentsPrintUsageAndExitWithCode2) {
   demo_run_c demo;
   for (const char *arguments : {"--fullscreen", "--batch extra", "batch"}) {

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "gl_recorder.h"
+#include "platform/video.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/gl_renderer.h"
@@ -30,20 +31,9 @@ uint32_t ReadPixel(GLenum buffer, int x, int y) {
 
 class gl_renderer_f : public ::testing::Test {
 protected:
-  // The tests share one connection to the X server. Connecting again for every window now and
-  // then finds a busy server refusing, and SDL then settles for its "offscreen" driver, whose
-  // contexts have no double buffer and whose display switches nothing.
-  static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < 5; attempt++) {
-      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-      if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        return;
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      SDL_Delay(100);
-    }
-    FAIL() << "no connection to the X server";
-  }
-  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  // The tests share one connection to the X server rather than connecting for every window.
+  static void SetUpTestSuite() { ASSERT_TRUE(StartVideo()) << "no connection to the X server"; }
+  static void TearDownTestSuite() { StopVideo(); }
 
   gl_renderer_f() : window("K-Vale test") {}
   window_c window;
