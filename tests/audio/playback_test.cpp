@@ -14,8 +14,7 @@ class PlaybackTest : public ::testing::Test {
 protected:
   // Plays the script with the disk sound driver and returns what reached the device.
   std::string Play(const std::string &script) {
-    player_result_c result =
-        demo.Play(script, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw");
+    player_result_c result = demo.Play(script, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw");
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     return ReadFileBytes(demo.Path("device.raw"));
   }
