@@ -12,7 +12,7 @@
 #include "image/image.h"
 #include "render/flare.h"
 #include "render/gl_api.h"
-#include "render/specular_map.h"
+#include "render/highlight_picture.h"
 
 namespace {
 

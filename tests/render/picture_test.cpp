@@ -10,7 +10,7 @@
 
 #include "image/image.h"
 #include "render/flare.h"
-#include "render/specular_map.h"
+#include "render/highlight_picture.h"
 #include "tests/support/fatal_error.h"
 
 namespace {

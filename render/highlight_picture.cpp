@@ -1,4 +1,4 @@
-#include "render/specular_map.h"
+#include "render/highlight_picture.h"
 
 #include <algorithm>
 #include <cmath>
