@@ -1,5 +1,7 @@
 #include "render/gl_renderer.h"
 
+#include <initializer_list>
+
 #include "base/error.h"
 #include "platform/display_modes.h"
 #include "platform/window.h"
@@ -52,31 +54,31 @@ void gl_renderer_c::BeginBoxes() {
   SetNoTexture();
 }
 
+namespace {
+
+// Lines through the box corners in the given order.
+void DrawCorners(GLenum mode, const vec3_c *corners, std::initializer_list<int> order) {
+  gl.Begin(mode);
+  for (int corner : order)
+    gl.Vertex3fv(&corners[corner].x);
+  gl.End();
+}
+
+} // namespace
+
 void gl_renderer_c::DrawRectBox(const vec3_c *corners, const mat34_c &transform,
                                 const vec3_c &color) {
   SetView(transform);
   SetColor(color, 1.0f);
-  gl.Begin(GL_LINE_LOOP);
-  for (int corner : {0, 1, 3, 2})
-    gl.Vertex3fv(&corners[corner].x);
-  gl.End();
+  DrawCorners(GL_LINE_LOOP, corners, {0, 1, 3, 2});
 }
 
 void gl_renderer_c::DrawBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) {
   SetView(transform);
   SetColor(color, 1.0f);
-  gl.Begin(GL_LINE_LOOP);
-  for (int corner : {0, 1, 3, 2})
-    gl.Vertex3fv(&corners[corner].x);
-  gl.End();
-  gl.Begin(GL_LINE_LOOP);
-  for (int corner : {4, 5, 7, 6})
-    gl.Vertex3fv(&corners[corner].x);
-  gl.End();
-  gl.Begin(GL_LINES);
-  for (int corner : {0, 4, 1, 5, 3, 7, 2, 6})
-    gl.Vertex3fv(&corners[corner].x);
-  gl.End();
+  DrawCorners(GL_LINE_LOOP, corners, {0, 1, 3, 2});
+  DrawCorners(GL_LINE_LOOP, corners, {4, 5, 7, 6});
+  DrawCorners(GL_LINES, corners, {0, 4, 1, 5, 3, 7, 2, 6});
 }
 
 void gl_renderer_c::SetDefaultPacking() {

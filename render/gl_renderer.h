@@ -42,6 +42,10 @@ private:
   // Makes the texture from the image (freed afterwards) and checks for OpenGL errors.
   texture_c *MakeTexture(const char *name, image_c &image, bool mipmapped, bool filtered,
                          int32_t bits);
+  // Makes a square RGB texture of the configured size (at most the maximum texture size) from a
+  // picture the draw function paints into it.
+  template <class draw_t>
+  texture_c *MakePictureTexture(const char *name, int32_t size, draw_t draw);
 };
 
 // Switches the display to the requested mode and draws full screen; the desktop mode comes back

@@ -163,24 +163,24 @@ renderer_c::texture_c *gl_renderer_c::CreateTexture(const ifsfile_c &file, const
   return MakeTexture(file.GetPath(), image, mipmapped, filtered, bits);
 }
 
-renderer_c::texture_c *gl_renderer_c::CreateSpecularMapTexture(float glossiness) {
-  const char *name = "SpecularMap";
-  int32_t size = std::min(specular_map_size, max_texture_size);
+template <class draw_t>
+renderer_c::texture_c *gl_renderer_c::MakePictureTexture(const char *name, int32_t size,
+                                                         draw_t draw) {
+  size = std::min(size, max_texture_size);
   gl_texture_c::CheckSize(name, size, size);
   image_c image;
   image.Create(size, size, -24, 0, name);
-  DrawSpecularMap(image, glossiness);
+  draw(image);
   return MakeTexture(name, image, (quality_flags & QUALITY_MIPMAPPING) != 0,
                      (quality_flags & QUALITY_FILTERING) != 0, PackingBits(true));
 }
 
+renderer_c::texture_c *gl_renderer_c::CreateSpecularMapTexture(float glossiness) {
+  return MakePictureTexture("SpecularMap", specular_map_size,
+                            [glossiness](image_c &image) { DrawSpecularMap(image, glossiness); });
+}
+
 renderer_c::texture_c *gl_renderer_c::CreateFlareTexture(const flare_params_c &params) {
-  const char *name = "Flare";
-  int32_t size = std::min(flare_size, max_texture_size);
-  gl_texture_c::CheckSize(name, size, size);
-  image_c image;
-  image.Create(size, size, -24, 0, name);
-  DrawFlare(image, params);
-  return MakeTexture(name, image, (quality_flags & QUALITY_MIPMAPPING) != 0,
-                     (quality_flags & QUALITY_FILTERING) != 0, PackingBits(true));
+  return MakePictureTexture("Flare", flare_size,
+                            [&params](image_c &image) { DrawFlare(image, params); });
 }

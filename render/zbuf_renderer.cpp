@@ -33,17 +33,21 @@ void zbuf_renderer_c::ResetDepths() {
   farthest_depth = key_max = -MAX_DEPTH;
 }
 
+void zbuf_renderer_c::WidenDepths(float nearest, float farthest, float key) {
+  if (nearest < nearest_depth)
+    nearest_depth = nearest;
+  if (farthest > farthest_depth)
+    farthest_depth = farthest;
+  if (key < key_min)
+    key_min = key;
+  if (key > key_max)
+    key_max = key;
+}
+
 void zbuf_renderer_c::QueueMesh(object_c *object, const char *name, float dmin, float dmax) {
   if (mesh_count >= DEPTH_BUCKETS)
     FatalError("K7R", name, "Out of visible mesh table!");
-  if (dmin < nearest_depth)
-    nearest_depth = dmin;
-  if (dmax > farthest_depth)
-    farthest_depth = dmax;
-  if (dmax < key_min)
-    key_min = dmax;
-  if (dmax > key_max)
-    key_max = dmax;
+  WidenDepths(dmin, dmax, dmax);
   visible_meshes[mesh_count] = object;
   mesh_keys[mesh_count] = dmax;
   mesh_count++;
@@ -52,14 +56,7 @@ void zbuf_renderer_c::QueueMesh(object_c *object, const char *name, float dmin, 
 void zbuf_renderer_c::QueueSprite(object_c *sprite, const char *name, float depth) {
   if (sprite_count >= DEPTH_BUCKETS)
     FatalError("K7R", name, "Out of visible sprite table!");
-  if (depth < nearest_depth)
-    nearest_depth = depth;
-  if (depth > farthest_depth)
-    farthest_depth = depth;
-  if (depth < key_min)
-    key_min = depth;
-  if (depth > key_max)
-    key_max = depth;
+  WidenDepths(depth, depth, depth);
   visible_sprites[sprite_count] = sprite;
   sprite_keys[sprite_count] = depth;
   sprite_count++;

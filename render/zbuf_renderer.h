@@ -43,6 +43,8 @@ protected:
 
 private:
   void ResetDepths();
+  // Widens the depth extremes by an entry's near and far depth and its sort key.
+  void WidenDepths(float nearest, float farthest, float key);
 
   std::unique_ptr<object_c *[]> visible_meshes;
   std::unique_ptr<float[]> mesh_keys; // the largest depth of each mesh's box

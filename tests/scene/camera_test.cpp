@@ -4,23 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scene/expect_near.h"
+
 #include "scene/object.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-void ExpectNear(const vec3_c &v, float x, float y, float z, float tolerance = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
-
-void ExpectIdentity(const mat34_c &m) {
-  const mat34_c identity;
-  for (int i = 0; i < 12; i++)
-    EXPECT_NEAR(m.m[i], identity.m[i], 1e-5f) << "entry " << i;
-}
 
 TEST(Camera, Defaults) {
   camera_c camera("Camera");
@@ -30,8 +18,8 @@ TEST(Camera, Defaults) {
   EXPECT_EQ(camera.projection_x, 0.0f);
   EXPECT_EQ(camera.flags, 0);
   ExpectNear(camera.scale, 1, 1, 1, 0);
-  ExpectIdentity(camera.view_matrix);
-  ExpectIdentity(camera.view_projection);
+  ExpectMatrixNear(camera.view_matrix, mat34_c());
+  ExpectMatrixNear(camera.view_projection, mat34_c());
 }
 
 TEST(Camera, AimedAtTargetPitchesDownTowardIt) {
@@ -91,7 +79,7 @@ TEST(Camera, ViewFollowsParent) {
   ExpectNear(vec3_c(0, 0, 1).Transform(camera.camera_rotation), 1, 0, 0);
   mat34_c product;
   camera.view_rotation.Multiply(camera.camera_rotation, product);
-  ExpectIdentity(product);
+  ExpectMatrixNear(product, mat34_c());
 }
 
 TEST(Camera, ProjectionScalesForTheViewport) {

@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scene/expect_near.h"
+
 #include "scene/envelope.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-void ExpectNear(const vec3_c &v, float x, float y, float z, float tolerance = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
 
 vec3_c Place(const vec3_c &local, const transformation_c &item) {
   return vec3_c().Transform(local, item.world_matrix);

@@ -6,21 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scene/expect_near.h"
+
 namespace {
 
-const float kPi = 3.14159265358979f;
 const float kHalfPi = kPi / 2;
-
-void ExpectNear(const vec3_c &v, float x, float y, float z, float tolerance = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
-
-void ExpectMatrixNear(const mat34_c &a, const mat34_c &b, float tolerance = 1e-5f) {
-  for (int i = 0; i < 12; i++)
-    EXPECT_NEAR(a.m[i], b.m[i], tolerance) << "entry " << i;
-}
 
 // A matrix with every kind of placement in it: scale, all three rotations and a translation.
 mat34_c ComposedPlacement() {
