@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/demo_object.h"
-#include "app/script.h"
 #include "base/error.h"
+#include "script/demo_object.h"
+#include "script/script.h"
 
 class window_c;
 class demo_c;

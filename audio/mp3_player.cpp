@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "app/demo.h"
-#include "app/script.h"
 #include "base/error.h"
 #include "base/strings.h"
+#include "script/script.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/demo_object.h"
 #include "audio/mpeg_decoder.h"
 #include "files/fshell.h"
 #include "platform/wave_output.h"
+#include "script/demo_object.h"
 
 class demo_c;
 class script_c;

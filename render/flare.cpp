@@ -242,23 +242,6 @@ void Draw(image_c &image, const flare_params_c &params) {
 
 } // namespace
 
-void flare_params_c::GetMembers(uint32_t members[MEMBER_COUNT]) const {
-  std::memcpy(members, this, sizeof(*this));
-}
-
-uint32_t flare_params_c::ControlSum() const {
-  uint32_t members[MEMBER_COUNT];
-  GetMembers(members);
-  uint32_t sum = 0;
-  for (uint32_t member : members)
-    sum += member;
-  return sum;
-}
-
-bool flare_params_c::operator==(const flare_params_c &other) const {
-  return std::memcmp(this, &other, sizeof(*this)) == 0;
-}
-
 void SetFlareRandomState(uint32_t state) { random_state = state; }
 
 void DrawFlare(image_c &image, const flare_params_c &params) {

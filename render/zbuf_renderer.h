@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "render/depth_sort.h"
-#include "render/renderer.h"
+#include "scene/renderer.h"
 
 // A renderer that collects the visible meshes and sprites of a pass in two fixed tables, sorts
 // them by depth and sets the near and far planes around them: meshes are drawn near to far,

@@ -11,8 +11,8 @@
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
-#include "render/flare.h"
-#include "render/renderer.h"
+#include "scene/flare_params.h"
+#include "scene/renderer.h"
 
 struct renderer_c::image_entry_c : dl_item_c<image_entry_c> {
   std::unique_ptr<texture_c> texture;

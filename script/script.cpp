@@ -1,4 +1,4 @@
-#include "app/script.h"
+#include "script/script.h"
 
 #include <cstdlib>
 #include <cstring>

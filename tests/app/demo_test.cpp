@@ -5,8 +5,8 @@
 
 #include "app/demo.h"
 #include "platform/clock.h"
-#include "tests/app/memory_files.h"
 #include "tests/support/fatal_error.h"
+#include "tests/support/memory_files.h"
 
 namespace {
 

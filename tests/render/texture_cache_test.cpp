@@ -14,7 +14,7 @@
 
 #include "files/fshell.h"
 #include "render/flare.h"
-#include "render/renderer.h"
+#include "scene/renderer.h"
 #include "tests/support/fatal_error.h"
 
 namespace {

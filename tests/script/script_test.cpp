@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
-#include "tests/app/memory_files.h"
+#include "script/script.h"
 #include "tests/support/fatal_error.h"
+#include "tests/support/memory_files.h"
 
 namespace {
 
