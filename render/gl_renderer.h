@@ -5,6 +5,7 @@
 #include "render/gl_setup.h"
 #include "render/zbuf_renderer.h"
 
+class light_c;
 class window_c;
 
 // The OpenGL implementation of the drawing operations. State changes go through the gl_setup_c
@@ -30,6 +31,15 @@ public:
   void BeginBoxes() override;
   void DrawRectBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) override;
   void DrawBox(const vec3_c *corners, const mat34_c &transform, const vec3_c &color) override;
+  // Mesh and sprite drawing: every state change through the state cache, geometry in immediate
+  // mode. A triangle batch is drawn in passes (base; highlight or one specular map pass per
+  // light; reflection), each with a vertex routine chosen once for the pass.
+  void BeginObject(mesh_c *mesh) override;
+  void DrawLines(const mesh_c::line_c *lines, int32_t count, const material_c &material) override;
+  void DrawTriangles(mesh_c::triangle_c *const *triangles, int32_t count,
+                     const material_c &material) override;
+  void BeginSprites() override;
+  void DrawSprite(sprite_c *sprite) override;
 
 protected:
   gl_renderer_c() = default;

@@ -10,8 +10,9 @@ class flare_params_c;
 class ifsfile_c;
 class image_c;
 class mat34_c;
-class object_c;
+class mesh_c;
 class scene_c;
+class sprite_c;
 class vec3_c;
 struct fog_c;
 
@@ -143,8 +144,10 @@ public:
   virtual void EndFrame() = 0;
   virtual void MultiplyScreen(const vec3_c &) {}
   virtual void BlendScreen(const vec3_c &, float) {}
-  virtual void AddVisibleMesh(object_c *object) = 0;
-  virtual void AddVisibleSprite(object_c *sprite) = 0;
+  // Queue a mesh (its box already transformed by its object-to-clip matrix) or a sprite (or
+  // lens flare) for this pass.
+  virtual void AddVisibleMesh(mesh_c *mesh) = 0;
+  virtual void AddVisibleSprite(sprite_c *sprite) = 0;
   // Writes the texture cache statistics.
   virtual void DumpInfo(std::ostream &out);
 
