@@ -1,6 +1,7 @@
 #include "scene/entity.h"
 
 #include <cmath>
+#include <ostream>
 
 void track_c::GetAimedAngles(float &aimed_heading, float &aimed_pitch) const {
   if (!target) {
@@ -11,4 +12,12 @@ void track_c::GetAimedAngles(float &aimed_heading, float &aimed_pitch) const {
   const vec3_c d = vec3_c(target->world_position).Sub(position);
   aimed_heading = std::atan2(d.x, d.z);
   aimed_pitch = -std::atan2(d.y, std::sqrt(d.z * d.z + d.x * d.x));
+}
+
+void track_c::DumpPlacement(std::ostream &out) const {
+  out << "Position: " << position.x << ' ' << position.y << ' ' << position.z
+      << "\nDirection: " << ToDegrees(heading) << "\xB0, " << ToDegrees(pitch) << "\xB0, "
+      << ToDegrees(bank) << "\xB0\n";
+  if (scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f)
+    out << "Scale: " << scale.x << ' ' << scale.y << ' ' << scale.z << '\n';
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 #include "scene/vecmath.h"
@@ -26,6 +27,10 @@ public:
 
   // The nine placement floats: position, heading, pitch, bank, scale.
   float *Channels() { return &position.x; }
+
+  // The placement description: position, direction in degrees (the degree sign is the byte
+  // 0xB0), and the scale when it is not exactly (1, 1, 1).
+  void DumpPlacement(std::ostream &out) const;
 
   // Heading and pitch as the item faces: aimed at the target when one is set (from the item's
   // own position member, not its world position), else its own heading and pitch.

@@ -69,5 +69,5 @@ private:
 // ambient light and lights (already in that space), the eye position e in that space and the
 // mesh's dissolve. Writes the colours that the material's maps and coefficients call for and
 // leaves the others as they were.
-void LightSample(const scene_c &scene, const material_c &material, const vec3_c &p,
-                 const vec3_c &n, const vec3_c &e, float dissolve, lit_color_c &lit);
+void LightSample(const scene_c &scene, const material_c &material, const vec3_c &p, const vec3_c &n,
+                 const vec3_c &e, float dissolve, lit_color_c &lit);

@@ -116,3 +116,6 @@ public:
   // The members are destroyed in reverse order: bump, reflection, specular, then colour map.
   // Tests of a coefficient against zero (x != 0.0f) count -0.0 as zero.
 };
+
+// "Color: 0x" and the packed colour in six lower-case hexadecimal digits, then a line feed.
+void DumpColor(std::ostream &out, const vec3_c &color);

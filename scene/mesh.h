@@ -175,9 +175,9 @@ public:
   float applied_morph = 0.0f;
   std::unique_ptr<point_c[]> morph_base;
   mesh_c *morph_target = nullptr; // not owned
-  dl_node_c<element_c> elements; // owned
-  mat34_c object_to_clip;      // world matrix * camera view-projection, refreshed by Draw
-  mat34_c object_to_view;      // world rotation * camera view rotation, refreshed by Draw
+  dl_node_c<element_c> elements;  // owned
+  mat34_c object_to_clip;         // world matrix * camera view-projection, refreshed by Draw
+  mat34_c object_to_view;         // world rotation * camera view rotation, refreshed by Draw
 
 private:
   // Moves the points toward the target by the morph amount when it changed since last time.

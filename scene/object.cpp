@@ -51,11 +51,7 @@ int32_t object_c::CountFaces() { return 0; }
 int32_t object_c::CountMaterials() { return 0; }
 
 void object_c::Dump(std::ostream &out) {
-  out << "Position: " << position.x << ' ' << position.y << ' ' << position.z
-      << "\nDirection: " << ToDegrees(heading) << "\xB0, " << ToDegrees(pitch) << "\xB0, "
-      << ToDegrees(bank) << "\xB0\n";
-  if (scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f)
-    out << "Scale: " << scale.x << ' ' << scale.y << ' ' << scale.z << '\n';
+  DumpPlacement(out);
   if (pivot.x != 0.0f || pivot.y != 0.0f || pivot.z != 0.0f) {
     const vec3_c point = GetPivot();
     out << "Pivot Point: " << point.x << ' ' << point.y << ' ' << point.z << '\n';

@@ -85,11 +85,11 @@ public:
   virtual_dl_node_c<object_c> objects;
   vec3_c ambient_color;
   float ambient_intensity = 0.0f;
-  vec3_c ambient_light; // ambient colour x intensity, recomputed every frame
+  vec3_c ambient_light;         // ambient colour x intensity, recomputed every frame
   float flare_intensity = 1.0f; // multiplies every lens flare's intensity
   vec3_c backdrop_color;
   std::unique_ptr<image_c> backdrop;
-  std::unique_ptr<fog_c> fog; // no fog when null
+  std::unique_ptr<fog_c> fog;                 // no fog when null
   float viewport_x = 0.0f, viewport_y = 0.0f; // lower-left corner, fractions of the window
   float viewport_width = 1.0f, viewport_height = 1.0f;
 

@@ -1,0 +1,286 @@
+#include "scene/scene.h"
+
+#include <ostream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "scene/renderer.h"
+
+namespace {
+
+const char *module = "K7R";
+constexpr float MAX_COORDINATE = 3.4028235e38f;
+
+// What an item must come after: its parent, its target and its dependency.
+void Links(transformation_c *item, transformation_c *links[3]) {
+  links[0] = item->parent;
+  links[1] = item->target;
+  links[2] = item->GetDependency();
+}
+
+// True when following the links of the items (by their places in the order) comes back to an
+// item on the way: such items cannot all come after what they depend on.
+bool HasCycle(transformation_c *const *items, int32_t count,
+              const std::unordered_map<const transformation_c *, int32_t> &place) {
+  // 0 not visited, 1 on the current path, 2 done.
+  std::vector<uint8_t> state(size_t(count), 0);
+  std::vector<std::pair<int32_t, int32_t>> path; // item and the next link to follow
+  for (int32_t start = 0; start < count; start++) {
+    if (state[start])
+      continue;
+    path.push_back({start, 0});
+    state[start] = 1;
+    while (!path.empty()) {
+      auto &[item, next_link] = path.back();
+      if (next_link == 3) {
+        state[item] = 2;
+        path.pop_back();
+        continue;
+      }
+      transformation_c *links[3];
+      Links(items[item], links);
+      auto found = place.find(links[next_link++]);
+      if (found == place.end())
+        continue;
+      if (state[found->second] == 1)
+        return true;
+      if (state[found->second] == 0) {
+        state[found->second] = 1;
+        path.push_back({found->second, 0});
+      }
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+scene_c::scene_c(const char *scene_name) : object_c(scene_name) {
+  item_flags = ITEM_VISIBLE | ITEM_LIT | ITEM_FOG | SCENE_CLEAR_BUFFERS | SCENE_BACKGROUND |
+               SCENE_LENS_FLARES;
+}
+
+scene_c::~scene_c() {
+  fog.reset();
+  backdrop.reset();
+  order.reset();
+  objects.DeleteAll();
+  lights.DeleteAll();
+  cameras.DeleteAll();
+  clocks.DeleteAll();
+  script.reset();
+}
+
+void scene_c::Prepare() {
+  OrderItems();
+  ComputeBox();
+}
+
+void scene_c::OrderItems() {
+  const int32_t n = objects.Count() + lights.Count();
+  if (n == 0) {
+    order.reset();
+    order_count = order_capacity = 0;
+    return;
+  }
+  if (n > order_capacity) {
+    error_c context(module, GetName(), true);
+    order.reset();
+    order.reset(new transformation_c *[n]);
+    order_capacity = n;
+  }
+  transformation_c **items = order.get();
+  int32_t filled = 0;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    items[filled++] = object;
+  for (light_c *light = lights.Head(); light; light = light->Next())
+    items[filled++] = light;
+  order_count = n;
+  if (n == 1)
+    return;
+
+  std::unordered_map<const transformation_c *, int32_t> place;
+  for (int32_t i = 0; i < n; i++)
+    place[items[i]] = i;
+  // Items that depend on each other in a circle are never all in order: their passes stop
+  // after n. Any other order settles by itself.
+  const int64_t pass_limit = HasCycle(items, n, place) ? n : int64_t(n) * n + 1;
+  for (int64_t passes = 0; passes < pass_limit; passes++) {
+    bool swapped = false;
+    // An item swapped forward is visited again at its new place, so it moves behind all it
+    // depends on.
+    for (int32_t i = 0; i + 1 < n; i++) {
+      transformation_c *links[3];
+      Links(items[i], links);
+      bool depends_on_later = false;
+      for (transformation_c *link : links) {
+        auto found = place.find(link);
+        if (found != place.end() && found->second > i)
+          depends_on_later = true;
+      }
+      if (!depends_on_later)
+        continue;
+      std::swap(items[i], items[i + 1]);
+      place[items[i]] = i;
+      place[items[i + 1]] = i + 1;
+      swapped = true;
+    }
+    if (!swapped)
+      break;
+  }
+}
+
+void scene_c::ComputeBox() {
+  object_c *first = objects.Head();
+  if (!first)
+    return;
+  vec3_c low(MAX_COORDINATE, MAX_COORDINATE, MAX_COORDINATE);
+  vec3_c high(-MAX_COORDINATE, -MAX_COORDINATE, -MAX_COORDINATE);
+  for (object_c *object = first; object; object = object->Next()) {
+    const vec3_c &a = object->GetMinCorner();
+    const vec3_c &b = object->GetMaxCorner();
+    low.Set(a.x < low.x ? a.x : low.x, a.y < low.y ? a.y : low.y, a.z < low.z ? a.z : low.z);
+    high.Set(b.x > high.x ? b.x : high.x, b.y > high.y ? b.y : high.y, b.z > high.z ? b.z : high.z);
+  }
+  Set(low, high);
+}
+
+void scene_c::UpdateItems(camera_c *camera, transformation_c *enclosing) {
+  for (int32_t i = 0; i < order_count; i++)
+    order[i]->Update(enclosing);
+  if (!camera)
+    return;
+  camera->Update();
+  ambient_light = vec3_c(ambient_color).Scale(ambient_intensity);
+}
+
+void scene_c::EvaluateClocks() {
+  for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
+    clock->Evaluate();
+}
+
+void scene_c::SetRepeat(bool repeat) {
+  for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
+    clock->SetRepeat(repeat);
+}
+
+void scene_c::Step() {
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    object->Step();
+  if (script && script->Step())
+    script.reset();
+}
+
+void scene_c::Render(renderer_c *renderer, camera_c *camera) {
+  if (item_flags & SCENE_CLEAR_BUFFERS) {
+    if (!(item_flags & SCENE_BACKGROUND))
+      renderer->ClearDepth();
+    else if (backdrop)
+      renderer->DrawBackdrop(backdrop.get());
+    else
+      renderer->ClearScreen(backdrop_color);
+  }
+  if (!camera)
+    camera = cameras.Head();
+  EvaluateClocks();
+  Step();
+  UpdateItems(camera, nullptr);
+
+  renderer->SetViewportFraction(viewport_x, viewport_y, viewport_width, viewport_height);
+  renderer->SetScene(this, camera, fog.get());
+  if (camera)
+    camera->Project(renderer->GetHalfViewportWidth(), renderer->GetHalfViewportHeight(),
+                    renderer->GetPixelAspect());
+  for (process_c *process = pre_processes.Head(); process; process = process->Next())
+    process->Run(renderer, this, camera);
+  // Without a camera there is nothing to look through: the scene only clears and runs its
+  // processes.
+  if (camera)
+    for (object_c *object = objects.Head(); object; object = object->Next())
+      object->Draw(renderer, this, camera, 0);
+  renderer->Flush();
+  for (process_c *process = post_processes.Head(); process; process = process->Next())
+    process->Run(renderer, this, camera);
+}
+
+void scene_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32_t incoming) {
+  if (!(item_flags & ITEM_VISIBLE) || dissolve >= 1.0f)
+    return;
+  EvaluateClocks();
+  Step();
+  UpdateItems(nullptr, this);
+  mat34_c to_clip;
+  Transform(world_matrix.Multiply(camera->view_projection, to_clip));
+  clip_flags = Classify(incoming, renderer->near_clip, renderer->far_clip);
+  if (clip_flags == 0)
+    return;
+  // The enclosing scene's lights light the nested objects.
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    object->Draw(renderer, scene, camera, clip_flags);
+}
+
+bool scene_c::SetTime(float seconds) {
+  bool running = true;
+  for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
+    running = clock->SetTime(seconds) && running;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    object->SetTime(seconds);
+  if (!running)
+    item_flags &= uint16_t(~ITEM_VISIBLE);
+  return running;
+}
+
+bool scene_c::AdvanceTime(float seconds) {
+  bool running = true;
+  for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
+    running = clock->AdvanceTime(seconds) && running;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    object->AdvanceTime(seconds);
+  if (!running)
+    item_flags &= uint16_t(~ITEM_VISIBLE);
+  return running;
+}
+
+int32_t scene_c::CountPoints() {
+  int32_t sum = 0;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    sum += object->CountPoints();
+  return sum;
+}
+
+int32_t scene_c::CountFaces() {
+  int32_t sum = 0;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    sum += object->CountFaces();
+  return sum;
+}
+
+int32_t scene_c::CountMaterials() {
+  int32_t sum = 0;
+  for (object_c *object = objects.Head(); object; object = object->Next())
+    sum += object->CountMaterials();
+  return sum;
+}
+
+void scene_c::Dump(std::ostream &out) {
+  out << "SCENE \"" << GetName() << "\"\n";
+  object_c::Dump(out);
+  boundbox_c::Dump(out);
+  out << "Objects: " << objects.Count() << "\nPoints: " << CountPoints()
+      << "\nFaces: " << CountFaces() << "\nMaterials: " << CountMaterials()
+      << "\nLights: " << lights.Count() << '\n';
+  for (process_c *process = pre_processes.Head(); process; process = process->Next())
+    process->Dump(out);
+  for (process_c *process = post_processes.Head(); process; process = process->Next())
+    process->Dump(out);
+  for (object_c *object = objects.Head(); object; object = object->Next()) {
+    out << '\n';
+    object->Dump(out);
+  }
+  for (light_c *light = lights.Head(); light; light = light->Next()) {
+    out << '\n';
+    light->Dump(out);
+  }
+}
