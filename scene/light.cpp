@@ -79,12 +79,17 @@ void light_c::SetSpecularProjection(const camera_c &camera, const vec3_c &object
 
 void light_c::Dump(std::ostream &out) {
   out << "LIGHT \"" << GetName() << "\" ";
-  if (flags & LIGHT_DISTANT)
+  switch (flags & (LIGHT_DISTANT | LIGHT_POINT | LIGHT_SPOT)) {
+  case LIGHT_DISTANT:
     out << "(Distant)\n";
-  else if (flags & LIGHT_POINT)
+    break;
+  case LIGHT_POINT:
     out << "(Point)\n";
-  else if (flags & LIGHT_SPOT)
+    break;
+  case LIGHT_SPOT:
     out << "(Spot)\n";
+    break;
+  }
   DumpColor(out, color);
   out << "Intensity: " << intensity << '\n';
   DumpPlacement(out);

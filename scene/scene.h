@@ -78,8 +78,8 @@ public:
 
   std::unique_ptr<scene_script_c> script;
   dl_node_c<frame_clock_c> clocks;
-  dl_node_c<process_c> pre_processes;
-  dl_node_c<process_c> post_processes;
+  virtual_dl_node_c<process_c> pre_processes;
+  virtual_dl_node_c<process_c> post_processes;
   virtual_dl_node_c<camera_c> cameras;
   virtual_dl_node_c<light_c> lights;
   virtual_dl_node_c<object_c> objects;
