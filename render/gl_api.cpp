@@ -24,7 +24,9 @@ const gl_api_c system_api = {
     glTexParameteri, gluBuild2DMipmaps,
     glClearColor,    glClear,
     glBegin,         glEnd,
-    glColor4f,       glVertex3fv,
+    glColor4f,       glColor3fv,
+    glTexCoord2f,    glTexCoord3fv,
+    glVertex3fv,
 };
 
 } // namespace

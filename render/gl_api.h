@@ -61,6 +61,9 @@ struct gl_api_c {
   void (*Begin)(GLenum mode);
   void (*End)();
   void (*Color4f)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+  void (*Color3fv)(const GLfloat *v);
+  void (*TexCoord2f)(GLfloat s, GLfloat t);
+  void (*TexCoord3fv)(const GLfloat *v);
   void (*Vertex3fv)(const GLfloat *v);
 };
 

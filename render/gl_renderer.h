@@ -47,8 +47,19 @@ protected:
   void SetDefaultPacking();
 
 private:
-  // Shrinks an image to the maximum texture size, each dimension on its own.
-  void FitToMaxTextureSize(image_c &image) const;
+  // Sends a batch of triangles between glBegin and glEnd; the alpha is the batch alpha.
+  using triangle_routine_t = void (*)(mesh_c::triangle_c *const *triangles, int32_t count,
+                                      float alpha);
+
+  // Sets the state of a triangle batch's next pass and returns its routine, or null when the
+  // pass draws nothing; pass is the pass state (see gl_drawing.cpp), 0 once the batch is done.
+  triangle_routine_t NextPass(int32_t &pass, const material_c &material);
+  triangle_routine_t BasePass(int32_t &pass, const material_c &material);
+  triangle_routine_t SpecularMapPass(int32_t &pass, const material_c &material);
+  // One light's highlight through the specular map, or null when the light adds nothing.
+  triangle_routine_t LightPass(const light_c &light, const material_c &material);
+  triangle_routine_t ReflectionPass(const material_c &material);
+
   // Makes the texture from the image (freed afterwards) and checks for OpenGL errors.
   texture_c *MakeTexture(const char *name, image_c &image, bool mipmapped, bool filtered,
                          int32_t bits);
@@ -56,6 +67,12 @@ private:
   // picture the draw function paints into it.
   template <class draw_t>
   texture_c *MakePictureTexture(const char *name, int32_t size, draw_t draw);
+
+  // Drawing state, kept from one BeginObject to the next.
+  mesh_c *current_mesh = nullptr;  // not owned
+  bool object_lit = false;         // the mesh carries computed lit colours
+  float batch_alpha = 1.0f;        // (1 - dissolve) x (1 - transparency) of the batch
+  light_c *light_cursor = nullptr; // the next light of a specular map pass; null between batches
 };
 
 // Switches the display to the requested mode and draws full screen; the desktop mode comes back

@@ -346,12 +346,12 @@ void gl_setup_c::SetNoTexture() {
     ApplyNoTexture();
 }
 
-void gl_setup_c::SetTexture(const gl_texture_binding_c *map, bool new_modulate) {
-  if (texture_bound && map == bound_map && new_modulate == modulate)
+void gl_setup_c::SetTexture(const renderer_c::texture_c *texture, bool new_modulate) {
+  if (texture_bound && texture == bound_texture && new_modulate == modulate)
     return;
-  map->BindTexture();
+  texture->Bind();
   gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, new_modulate ? GL_MODULATE : GL_DECAL);
-  bound_map = map;
+  bound_texture = texture;
   texture_bound = true;
   modulate = new_modulate;
 }

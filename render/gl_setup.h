@@ -4,21 +4,13 @@
 #include <ostream>
 
 #include "platform/gl_context.h"
+#include "scene/renderer.h"
 
 class window_c;
 class mat34_c;
 class vec3_c;
 class mat44_c;
 struct fog_c;
-
-// What SetTexture binds: an image map, which forwards the request to its texture object.
-class gl_texture_binding_c {
-public:
-  virtual void BindTexture() const = 0;
-
-protected:
-  ~gl_texture_binding_c() = default;
-};
 
 // Owns the window's OpenGL pixel format and context, and is the one gate through which the
 // renderer changes OpenGL state. Every Apply... issues its OpenGL calls and records the new
@@ -75,7 +67,9 @@ public:
   void SetShading(bool smooth);
   void ApplyNoTexture();
   void SetNoTexture();
-  void SetTexture(const gl_texture_binding_c *map, bool modulate);
+  // Binds the texture (a map's, see map_c::GetTexture) with the modulate or the decal
+  // environment.
+  void SetTexture(const renderer_c::texture_c *texture, bool modulate);
   // Texture creation binds the new texture outside the cache; afterwards the next SetTexture
   // must bind again.
   void ForgetBoundTexture() { texture_bound = false; }
@@ -103,7 +97,7 @@ private:
   float fog_color[3] = {0.0f, 0.0f, 0.0f};
   float fog_start = 0.0f, fog_end = 0.0f;
   float line_width = -1.0f;
-  const gl_texture_binding_c *bound_map = nullptr;
+  const renderer_c::texture_c *bound_texture = nullptr;
   bool has_clip_volume_hint = false;
 
   bool perspective = false; // a perspective projection is loaded

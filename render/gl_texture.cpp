@@ -13,12 +13,11 @@
 #include "render/flare.h"
 #include "render/gl_api.h"
 #include "render/highlight_picture.h"
+#include "render/texture_image.h"
 
 namespace {
 
 const char *module = "K7R_GL";
-
-bool IsPowerOfTwo(int32_t size) { return size > 0 && (size & (size - 1)) == 0; }
 
 // The internal format for a texel size request and the kind of image.
 GLint InternalFormat(int32_t bits, bool rgba) {
@@ -31,17 +30,10 @@ GLint InternalFormat(int32_t bits, bool rgba) {
 
 } // namespace
 
-void gl_renderer_c::gl_texture_c::CheckSize(const char *name, int32_t width, int32_t height) {
-  if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
-    FatalError(module, name, "Incorrect texture size!");
-}
-
 gl_renderer_c::gl_texture_c::gl_texture_c(const char *name, const image_c &image, bool mipmapped,
                                           bool filtered, int32_t request_bits)
     : width(image.width), height(image.height) {
-  CheckSize(name, width, height);
-  if (image.depth != -24 && image.depth != -32)
-    FatalError(module, name, "Unsupported color depth!");
+  CheckTextureImage(name, image);
   gl.GenTextures(1, &texture);
   Bind();
   flags = (image.depth == -32 ? HAS_ALPHA : 0) | (mipmapped ? MIPMAPPED : 0);
@@ -69,7 +61,7 @@ gl_renderer_c::gl_texture_c::gl_texture_c(const char *name, const image_c &image
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
-  bits = request_bits == 24 && HasAlpha() ? 32 : request_bits;
+  bits = RecordedTextureBits(request_bits, HasAlpha());
 }
 
 GLenum gl_renderer_c::gl_texture_c::Upload(const char *name, const image_c &image,
@@ -101,21 +93,7 @@ gl_renderer_c::gl_texture_c::~gl_texture_c() { gl.DeleteTextures(1, &texture); }
 void gl_renderer_c::gl_texture_c::Bind() const { gl.BindTexture(GL_TEXTURE_2D, texture); }
 
 int32_t gl_renderer_c::gl_texture_c::GetMemorySize() const {
-  int32_t bytes = bits / 8;
-  if (!IsMipmapped())
-    return width * height * bytes;
-  int32_t texels = 0;
-  for (int32_t w = width, h = height; w != 0 && h != 0; w /= 2, h /= 2)
-    texels += w * h;
-  return texels * bytes;
-}
-
-void gl_renderer_c::FitToMaxTextureSize(image_c &image) const {
-  if (max_texture_size <= 0 ||
-      (image.width <= max_texture_size && image.height <= max_texture_size))
-    return;
-  image.Resize(std::min(image.width, max_texture_size), std::min(image.height, max_texture_size),
-               image_c::keep_pad, -0.5f);
+  return TextureMemorySize(width, height, bits, IsMipmapped());
 }
 
 renderer_c::texture_c *gl_renderer_c::MakeTexture(const char *name, image_c &image, bool mipmapped,
@@ -141,25 +119,7 @@ renderer_c::texture_c *gl_renderer_c::CreateTexture(const ifsfile_c &file, const
   bool mipmapped = mipmapping && (quality_flags & QUALITY_MIPMAPPING);
   bool filtered = filtering && (quality_flags & QUALITY_FILTERING);
   image_c image;
-  if (alpha_name) {
-    image.DecodeAs(file, -32);
-    image_c alpha;
-    alpha.DecodeFileAs(alpha_name, 8);
-    if (alpha.width != image.width || alpha.height != image.height)
-      FatalError(module, alpha_name, "Inconsistent alpha texture size!");
-    FitToMaxTextureSize(image);
-    FitToMaxTextureSize(alpha);
-    uint8_t complement = alpha_inverted ? 0xFF : 0x00;
-    for (int32_t y = 0; y < image.height; y++) {
-      uint8_t *target = image.pixels + int64_t(y) * image.RowSize() + 3;
-      const uint8_t *source = alpha.pixels + int64_t(y) * alpha.RowSize();
-      for (int32_t x = 0; x < image.width; x++, target += 4)
-        *target = source[x] ^ complement;
-    }
-  } else {
-    image.DecodeAs(file, -24);
-    FitToMaxTextureSize(image);
-  }
+  LoadTextureImage(file, alpha_name, alpha_inverted, max_texture_size, image);
   return MakeTexture(file.GetPath(), image, mipmapped, filtered, bits);
 }
 
@@ -167,7 +127,7 @@ template <class draw_t>
 renderer_c::texture_c *gl_renderer_c::MakePictureTexture(const char *name, int32_t size,
                                                          draw_t draw) {
   size = std::min(size, max_texture_size);
-  gl_texture_c::CheckSize(name, size, size);
+  CheckTextureSize(name, size, size);
   image_c image;
   image.Create(size, size, -24, 0, name);
   draw(image);

@@ -10,11 +10,8 @@
 // repeating in both directions.
 class gl_renderer_c::gl_texture_c : public renderer_c::texture_c {
 public:
-  // "Incorrect texture size!" (module "K7R_GL", the name as item) unless both sides are
-  // non-zero powers of two.
-  static void CheckSize(const char *name, int32_t width, int32_t height);
-
-  // Uploads an image of depth -24 (RGB) or -32 (RGBA). The internal format follows the bits
+  // Uploads an image of depth -24 (RGB) or -32 (RGBA), checked as every texture image is
+  // (CheckTextureImage). The internal format follows the bits
   // requested (0, 16 or 24, see PackingBits) and the kind of image; a driver that rejects the
   // sized format gets the unsized one instead. Leaves the texture bound.
   gl_texture_c(const char *name, const image_c &image, bool mipmapped, bool filtered, int32_t bits);

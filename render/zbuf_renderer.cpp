@@ -76,9 +76,9 @@ void zbuf_renderer_c::AddVisibleMesh(mesh_c *mesh) {
 }
 
 void zbuf_renderer_c::AddVisibleSprite(sprite_c *sprite) {
-  // A sprite faces the camera: its whole rectangle lies at the depth of its world position.
-  vec3_c centre(sprite->world_position);
-  QueueSprite(sprite, centre.Transform(current_camera->view_projection).z);
+  // A sprite faces the camera: its whole rectangle lies at the depth of its centre, which its
+  // draw carried into this frame's camera space.
+  QueueSprite(sprite, sprite->camera_facing.GetTranslation().z);
 }
 
 mesh_c *const *zbuf_renderer_c::SortMeshes() {

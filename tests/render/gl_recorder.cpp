@@ -28,7 +28,7 @@ std::string EnumName(GLenum value) {
     NAME(GL_LINEAR_MIPMAP_LINEAR) NAME(GL_NEAREST_MIPMAP_NEAREST) NAME(GL_TEXTURE_WRAP_S)
     NAME(GL_TEXTURE_WRAP_T) NAME(GL_TEXTURE_MAG_FILTER) NAME(GL_TEXTURE_MIN_FILTER) NAME(GL_RGB)
     NAME(GL_RGBA) NAME(GL_RGB5) NAME(GL_RGBA4) NAME(GL_RGB8) NAME(GL_RGBA8) NAME(GL_UNSIGNED_BYTE)
-    NAME(GL_UNPACK_ALIGNMENT) NAME(GL_UNPACK_ROW_LENGTH)
+    NAME(GL_UNPACK_ALIGNMENT) NAME(GL_UNPACK_ROW_LENGTH) NAME(GL_TRIANGLES) NAME(GL_QUADS)
 #undef NAME
     // Values shared by several names
     case GL_ZERO: return "0";
@@ -153,6 +153,9 @@ const gl_api_c recording_api = {
     [](GLenum mode) { Record("glBegin", mode == GL_LINES ? "GL_LINES" : EnumName(mode)); },
     []() { Record("glEnd"); },
     [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Record("glColor4f", r, g, b, a); },
+    [](const GLfloat *v) { Record("glColor3fv", Floats(v, 3)); },
+    [](GLfloat s, GLfloat t) { Record("glTexCoord2f", s, t); },
+    [](const GLfloat *v) { Record("glTexCoord3fv", Floats(v, 3)); },
     [](const GLfloat *v) { Record("glVertex3fv", Floats(v, 3)); },
 };
 

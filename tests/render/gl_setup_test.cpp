@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_textures.h"
 #include "gl_recorder.h"
 #include "render/gl_setup.h"
 #include "scene/fog.h"
@@ -29,16 +30,6 @@ protected:
   }
   gl_recorder_c recorder;
   gl_setup_c setup;
-};
-
-// An image map as the cache sees it: binding is logged among the OpenGL calls.
-class fake_map_c : public gl_texture_binding_c {
-public:
-  explicit fake_map_c(const char *map_name) : name(map_name) {}
-  void BindTexture() const override { gl_recorder_c::current->calls.push_back(name); }
-
-private:
-  std::string name;
 };
 
 fog_c MakeFog(float r, float g, float b, float start, float end) {
@@ -393,8 +384,8 @@ TEST_F(gl_setup_f, FogParametersAreSentAgainWhenAnyOfTheFiveValuesChanges) {
   EXPECT_EQ(Take(), calls_t({"glEnable(GL_FOG)", "glFogfv(GL_FOG_COLOR, {0.25, 0.5, 1, 1})"}));
 }
 
-TEST_F(gl_setup_f, TextureIsReboundOnAnyChangeOfMapOrEnvironment) {
-  fake_map_c a("bind a"), b("bind b");
+TEST_F(gl_setup_f, TextureIsReboundOnAnyChangeOfTextureOrEnvironment) {
+  recorded_texture_c a("a"), b("b");
   const std::string modulate = "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)";
   const std::string decal = "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)";
   setup.SetTexture(&a, true);

@@ -31,16 +31,6 @@ public:
   void SetMaxTextureSize(int32_t size) { max_texture_size = size; }
 };
 
-// What the state cache binds: here a texture directly, as an image map would forward it.
-class binding_c : public gl_texture_binding_c {
-public:
-  explicit binding_c(texture_c *texture) : texture(texture) {}
-  void BindTexture() const override { texture->Bind(); }
-
-private:
-  texture_c *texture;
-};
-
 GLint LevelParameter(texture_c *texture, GLint level, GLenum name) {
   texture->Bind();
   GLint value = -1;
@@ -256,14 +246,14 @@ TEST_F(gl_texture_f, RejectedSizedFormatIsRetriedUnsized) {
 
 TEST_F(gl_texture_f, NewTexturesMakeTheStateCacheBindAgain) {
   gl_recorder_c recorder;
-  binding_c first(Image("rgb4x1.png"));
-  renderer->SetTexture(&first, true);
+  texture_c *first = Image("rgb4x1.png");
+  renderer->SetTexture(first, true);
   recorder.calls.clear();
-  renderer->SetTexture(&first, true);
+  renderer->SetTexture(first, true);
   EXPECT_TRUE(recorder.calls.empty());
   Image("rgb4x2.png"); // bound behind the cache's back
   recorder.calls.clear();
-  renderer->SetTexture(&first, true);
+  renderer->SetTexture(first, true);
   EXPECT_EQ(recorder.calls.front(), "glBindTexture(GL_TEXTURE_2D, 1)");
   // The renderer frees its textures while its context exists: flares, specular maps, images.
   renderer->AcquireSpecularMap(1.0f);

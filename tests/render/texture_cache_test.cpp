@@ -76,8 +76,8 @@ public:
   void ClearDepth() override {}
   void ClearScreen(const vec3_c &) override {}
   void EndFrame() override {}
-  void AddVisibleMesh(object_c *) override {}
-  void AddVisibleSprite(object_c *) override {}
+  void AddVisibleMesh(mesh_c *) override {}
+  void AddVisibleSprite(sprite_c *) override {}
 
   int32_t next_size = 64;
   int32_t next_bits = 24;

@@ -1,0 +1,175 @@
+// Whole frames drawn by scenes built in code, through a real OpenGL context on an X display
+// (xvfb-run in headless runs), checked by the pixels they leave.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "files/fshell.h"
+#include "platform/video.h"
+#include "platform/window.h"
+#include "render/gl_renderer.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/material.h"
+#include "scene/mesh.h"
+#include "scene/scene.h"
+#include "test_meshes.h"
+#include "tests/image/image_files.h"
+#include "tests/support/memory_files.h"
+
+namespace {
+
+struct rgb_c {
+  int r, g, b;
+};
+
+class gl_frame_f : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(StartVideo()) << "no connection to the X server"; }
+  static void TearDownTestSuite() { StopVideo(); }
+
+  gl_frame_f() : window("K-Vale test"), renderer(&window, 24, 16), scene("frame") {
+    // The camera looks along +z from 3 units before the origin, over a blue background.
+    camera = new camera_c("camera");
+    camera->position.Set(0.0f, 0.0f, -3.0f);
+    scene.cameras.Append(camera);
+    scene.backdrop_color.Set(0.0f, 0.0f, 1.0f);
+  }
+
+  // Draws one frame of the scene into the back buffer.
+  void Render() {
+    scene.Prepare();
+    scene.Render(&renderer, nullptr);
+    ASSERT_EQ(renderer.CheckError(), 0u);
+  }
+  // The back buffer's pixel where a world point lands.
+  rgb_c PixelAt(float x, float y, float z) const {
+    vec3_c point(x, y, z);
+    point.Transform(camera->view_projection);
+    int px = int(float(renderer.GetViewportX()) +
+                 (point.x / point.z + 1.0f) * 0.5f * float(renderer.GetViewportWidth()));
+    int py = int(float(renderer.GetViewportY()) +
+                 (point.y / point.z + 1.0f) * 0.5f * float(renderer.GetViewportHeight()));
+    unsigned char pixel[3] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(px, py, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+  }
+  static material_c Flat(float r, float g, float b) {
+    material_c material;
+    material.color.Set(r, g, b);
+    material.flags = material_c::MATERIAL_DOUBLE_SIDED;
+    return material;
+  }
+  // Places an unlit mesh in the scene.
+  mesh_c *Place(mesh_c *mesh, float z, bool lit = false) {
+    mesh->position.Set(0.0f, 0.0f, z);
+    if (!lit)
+      mesh->item_flags &= ~object_c::ITEM_LIT;
+    scene.objects.Append(mesh);
+    return mesh;
+  }
+
+  window_c window;
+  windowed_gl_renderer_c renderer;
+  scene_c scene;
+  camera_c *camera;
+};
+
+TEST_F(gl_frame_f, LitSmoothSphereIsBrighterTowardItsLight) {
+  material_c material;
+  material.color.Set(1.0f, 1.0f, 1.0f);
+  material.diffusion = 1.0f;
+  material.flags = material_c::MATERIAL_SMOOTHING;
+  Place(MakeSphere("sphere", 24, 32, 1.0f, material), 0.0f, true);
+  // A point light to the left, as far in front as it is to the side.
+  auto *light = new light_c("light");
+  light->flags = light_c::LIGHT_POINT;
+  light->color.Set(1.0f, 1.0f, 1.0f);
+  light->intensity = 1.0f;
+  light->position.Set(-10.0f, 0.0f, -10.0f);
+  scene.lights.Append(light);
+  Render();
+
+  // Across the sphere's front, from the lit side to the side turned away, the grey darkens.
+  const float xs[] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f};
+  std::vector<int> reds;
+  for (float x : xs) {
+    SCOPED_TRACE(x);
+    rgb_c pixel = PixelAt(x, 0.0f, -std::sqrt(1.0f - x * x));
+    EXPECT_EQ(pixel.r, pixel.g); // white light on a white sphere
+    EXPECT_EQ(pixel.r, pixel.b);
+    if (!reds.empty()) {
+      EXPECT_LT(pixel.r, reds.back());
+    }
+    reds.push_back(pixel.r);
+  }
+  EXPECT_GT(reds.front(), 200);
+  EXPECT_EQ(reds.back(), 0);
+  // Beside the sphere the background was cleared.
+  rgb_c corner = PixelAt(-1.1f, 0.85f, 0.0f);
+  EXPECT_EQ(corner.r, 0);
+  EXPECT_EQ(corner.b, 255);
+}
+
+TEST_F(gl_frame_f, TexturedSquareShowsItsImage) {
+  // A 2 x 2 picture (red, green / blue, white) read through the file layer from memory.
+  image_files_c pictures;
+  pictures.Convert("-size 1x1 xc:red xc:lime +append \\( -size 1x1 xc:blue xc:white +append "
+                   "\\) -append picture.png");
+  std::vector<uint8_t> png = pictures.Read("picture.png");
+  memory_files_c files;
+  SetDirectory("");
+  files.files["picture.png"] = std::string(png.begin(), png.end());
+
+  material_c material = Flat(1.0f, 1.0f, 1.0f);
+  material.color_map.reset(
+      new image_map_c(&renderer, "picture.png", nullptr, false, false, false, false));
+  Place(MakeSquare("square", 1.0f, material), 0.0f);
+  material.color_map.reset();
+  Render();
+
+  struct {
+    const char *quarter;
+    float x, y;
+    int r, g, b;
+  } cases[] = {
+      {"top left", -0.5f, 0.5f, 255, 0, 0},
+      {"top right", 0.5f, 0.5f, 0, 255, 0},
+      {"bottom left", -0.5f, -0.5f, 0, 0, 255},
+      {"bottom right", 0.5f, -0.5f, 255, 255, 255},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.quarter);
+    rgb_c pixel = PixelAt(c.x, c.y, 0.0f);
+    EXPECT_EQ(pixel.r, c.r);
+    EXPECT_EQ(pixel.g, c.g);
+    EXPECT_EQ(pixel.b, c.b);
+  }
+}
+
+TEST_F(gl_frame_f, TransparentSquareBlendsWithTheOpaqueOneBehindIt) {
+  // A large red square behind, a half transparent green one in front of its middle.
+  Place(MakeSquare("back", 2.0f, Flat(1.0f, 0.0f, 0.0f)), 1.0f);
+  material_c glass = Flat(0.0f, 1.0f, 0.0f);
+  glass.transparency = 0.5f;
+  Place(MakeSquare("front", 0.5f, glass), 0.0f);
+  Render();
+
+  rgb_c middle = PixelAt(0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(middle.r, 128, 1);
+  EXPECT_NEAR(middle.g, 128, 1);
+  EXPECT_EQ(middle.b, 0);
+  rgb_c red = PixelAt(1.0f, 1.0f, 1.0f);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+}
+
+} // namespace
