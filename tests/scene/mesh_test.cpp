@@ -559,6 +559,31 @@ TEST(Mesh, MorphTargetMustBeAMeshOfAsManyPoints) {
   }
 }
 
+TEST(Mesh, ArraysNoMachineHoldsAreOutOfMemoryWithTheOwnersName) {
+  // Two thousand million points, triangles or lines: far more than memory, so the allocation
+  // itself fails.
+  mesh_c mesh("Huge");
+  mesh_c::tri_mesh_c triangles("Skin", material_c());
+  mesh_c::wire_mesh_c lines("Cage", material_c());
+  struct {
+    const char *name;
+    std::function<void()> allocate;
+    const char *error;
+  } cases[] = {
+      {"points", [&] { mesh.AllocatePoints(INT32_MAX); }, "K7R|Huge|Out of memory!"},
+      {"triangles", [&] { triangles.AllocateTriangles(INT32_MAX); }, "K7R|Skin|Out of memory!"},
+      {"lines", [&] { lines.AllocateLines(INT32_MAX); }, "K7R|Cage|Out of memory!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FatalErrorOf(c.allocate), c.error);
+  }
+  // Nothing half-made is left behind.
+  EXPECT_EQ(mesh.point_count, 0);
+  EXPECT_EQ(triangles.triangle_count, 0);
+  EXPECT_EQ(lines.line_count, 0);
+}
+
 TEST(Mesh, DumpDescribesTheMeshThenEachElement) {
   mesh_c mesh("Gem");
   SetPoints(mesh,
