@@ -43,5 +43,5 @@ struct mapped_corner_c {
 // Writes u and v of n corners (3 for a triangle, 4 for a grid cell) by the mapping. A cubic
 // mapping maps each face as planar along the axis its normal points most along. Cylindrical
 // and spherical coordinates are repaired where a face crosses the seam, so u runs on instead of
-// jumping back by a whole wrap.
+// jumping back by a whole wrap. A mapping without one known type and one axis gives u = v = 0.
 void MapCorners(const texture_mapping_c &mapping, const mapped_corner_c *corners, int32_t n);
