@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine links
   libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
