@@ -1,17 +1,23 @@
 // The player: shows the display setup, opens the window, builds the timeline from k-vale.dem
 // and ticks it whenever no window event waits, until the script ends, no object is active,
-// Escape is pressed or the window is closed.
+// Escape is pressed or the window is closed. With --dump it describes one content file instead.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+
+#include <unistd.h>
 
 #include "app/demo.h"
 #include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/zar.h"
+#include "loaders/open_item.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/display_config.h"
+#include "render/headless_renderer.h"
+#include "scene/object.h"
 
 namespace {
 
@@ -46,25 +52,46 @@ void RunDemo() {
   }
 }
 
+// Opens one content file as the engine would and writes its description on standard output.
+// The file comes from k-vale.zar when the working directory has one, else from the directory
+// itself. No display is needed: the maps' images are decoded and checked, but no texture is
+// made.
+void DumpItem(const char *file_name) {
+  std::unique_ptr<zar_c> archive;
+  if (access("k-vale.zar", F_OK) == 0)
+    archive.reset(new zar_c("k-vale.zar"));
+  headless_renderer_c renderer;
+  std::unique_ptr<object_c> item(OpenItem(file_name, &renderer));
+  item->Dump(std::cout);
+  std::cout.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   bool batch = argc == 2 && std::strcmp(argv[1], "--batch") == 0;
-  if (argc > 1 && !batch) {
-    std::fprintf(stderr, "usage: %s [--batch]\n", argv[0]);
+  bool dump = argc == 3 && std::strcmp(argv[1], "--dump") == 0;
+  if (argc > 1 && !batch && !dump) {
+    std::fprintf(stderr, "usage: %s [--batch | --dump FILE]\n", argv[0]);
     return 2;
   }
 
-  // Every message goes to standard error; outside batch runs it is also shown in a box.
+  // Every message goes to standard error; outside batch runs and dumps it is also shown in a
+  // box.
   report_channel_c channel;
   channel.stream = stderr;
-  channel.window = !batch;
+  channel.window = !batch && !dump;
   SetWarningChannel(channel);
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);
   demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
 
   try {
+    if (dump) {
+      error_c top_level(app_name, nullptr, true);
+      DumpItem(argv[2]);
+      return 0;
+    }
     // The display setup comes first; cancelling it ends the program without a demo. Batch runs
     // skip it and keep the stored settings as they are.
     if (!batch && !RunDisplaySetup(app_name))

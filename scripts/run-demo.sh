@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the player and the zar tool, packs the sample demo (the
-# sources in demo/data and a soundtrack synthesised by scripts/make-music.sh) into
-# demo/k-vale.zar and plays it. Without a display it plays headless, under xvfb-run, in batch
+# sources in demo/data, the objects written by demo/objects/make-objects.py and a soundtrack
+# synthesised by scripts/make-music.sh) into demo/k-vale.zar and plays it. Without a display it plays headless, under xvfb-run, in batch
 # mode, with the silent sound driver unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,7 @@ fi
 rm -rf build/demo-pack
 cp -r demo/data build/demo-pack
 cp "$music" build/demo-pack/music.mp3
+python3 demo/objects/make-objects.py build/demo-pack
 build/zar c demo/k-vale.zar build/demo-pack
 
 cd demo

@@ -26,6 +26,12 @@ struct player_result_c {
   double seconds;     // how long the player itself ran
 };
 
+struct dump_result_c {
+  int exit_code;      // -1 when the player did not exit by itself
+  std::string output; // what it wrote to standard output
+  std::string errors; // what it wrote to standard error
+};
+
 class demo_run_c {
 public:
   demo_run_c() {
@@ -90,6 +96,18 @@ public:
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return {code == 124 ? -1 : code, ReadFileBytes(Path("stderr.txt")),
             std::atof(ReadFileBytes(Path("microseconds.txt")).c_str()) / 1e6};
+  }
+
+  // Runs "k-vale --dump FILE" in the scratch directory (which reads k-vale.zar when it has
+  // one); from data/ itself when from_data is set. No display is needed.
+  dump_result_c Dump(const std::string &file, bool from_data = false) {
+    std::string folder = from_data ? Path("data") : directory.string();
+    std::string command = "cd '" + folder + "' && timeout 60 '" + BinDir() + "/k-vale' --dump '" +
+                          file + "' >'" + Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
+    int status = std::system(command.c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {code == 124 ? -1 : code, ReadFileBytes(Path("stdout.txt")),
+            ReadFileBytes(Path("stderr.txt"))};
   }
 
 private:

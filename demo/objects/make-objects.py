@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Writes the sample demo's LightWave objects and their picture into a folder:
+
+    make-objects.py DIR
+
+crate.lwo  a cube of 12 triangles, one surface with a cubic colour map (crate.png)
+ball.lwo   a smoothed sphere of 16 segments by 8 rings, shiny
+flag.lwo   a flat banner of 8 by 4 squares, seen from both sides
+crate.png  the crate's 64 x 64 picture: planks in a frame
+
+The objects are triangulated LWOB files (big-endian IFF); every face winds so that its normal
+(p1 - p0) x (p2 - p0) points out of the object.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+def chunk(ident, data):
+    pad = b"\0" if len(data) % 2 else b""
+    return ident + struct.pack(">I", len(data)) + data + pad
+
+
+def sub_chunk(ident, data):
+    pad = b"\0" if len(data) % 2 else b""
+    return ident + struct.pack(">H", len(data)) + data + pad
+
+
+def name_bytes(text):
+    data = text.encode("ascii") + b"\0"
+    return data + (b"\0" if len(data) % 2 else b"")
+
+
+def fraction(value):
+    return struct.pack(">H", int(round(value * 256)))
+
+
+def lwob(points, surfaces, polygons, surface_chunks):
+    """points: (x, y, z); polygons: (surface number from 1, point indices)."""
+    body = chunk(b"PNTS", b"".join(struct.pack(">3f", *p) for p in points))
+    body += chunk(b"SRFS", b"".join(name_bytes(s) for s in surfaces))
+    pols = b""
+    for surface, indices in polygons:
+        pols += struct.pack(">H", len(indices))
+        pols += b"".join(struct.pack(">H", i) for i in indices)
+        pols += struct.pack(">H", surface)
+    body += chunk(b"POLS", pols)
+    for name, subs in surface_chunks:
+        body += chunk(b"SURF", name_bytes(name) + b"".join(subs))
+    return b"FORM" + struct.pack(">I", len(body) + 4) + b"LWOB" + body
+
+
+def outward(points, a, b, c):
+    """The triangle (a, b, c) or (a, c, b), whichever faces away from the origin."""
+    p0, p1, p2 = points[a], points[b], points[c]
+    e1 = [p1[i] - p0[i] for i in range(3)]
+    e2 = [p2[i] - p0[i] for i in range(3)]
+    n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+         e1[0] * e2[1] - e1[1] * e2[0])
+    centre = [(p0[i] + p1[i] + p2[i]) / 3 for i in range(3)]
+    return (a, b, c) if sum(n[i] * centre[i] for i in range(3)) > 0 else (a, c, b)
+
+
+def crate():
+    points = [(x, y, z) for z in (-1.0, 1.0) for y in (-1.0, 1.0) for x in (-1.0, 1.0)]
+    faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    polygons = []
+    for a, b, c, d in faces:
+        polygons.append((1, outward(points, a, b, c)))
+        polygons.append((1, outward(points, a, c, d)))
+    surface = [
+        sub_chunk(b"COLR", bytes([255, 255, 255, 0])),
+        sub_chunk(b"FLAG", struct.pack(">H", 0)),
+        sub_chunk(b"DIFF", fraction(0.9)),
+        sub_chunk(b"LUMI", fraction(0.1)),
+        sub_chunk(b"CTEX", name_bytes("Cubic Image Map")),
+        sub_chunk(b"TIMG", name_bytes("crate.png")),
+        sub_chunk(b"TFLG", struct.pack(">H", 0x02 | 0x20)),  # y axis, pixel blending
+        sub_chunk(b"TSIZ", struct.pack(">3f", 2.0, 2.0, 2.0)),
+        sub_chunk(b"TCTR", struct.pack(">3f", 0.0, 0.0, 0.0)),
+    ]
+    return lwob(points, ["Crate"], polygons, [("Crate", surface)])
+
+
+def ball(segments=16, rings=8):
+    points = [(0.0, 1.0, 0.0)]
+    for ring in range(1, rings):
+        latitude = math.pi / 2 - math.pi * ring / rings
+        for segment in range(segments):
+            longitude = 2 * math.pi * segment / segments
+            points.append((math.cos(latitude) * math.sin(longitude), math.sin(latitude),
+                           math.cos(latitude) * math.cos(longitude)))
+    points.append((0.0, -1.0, 0.0))
+    south = len(points) - 1
+
+    def at(ring, segment):
+        return 1 + (ring - 1) * segments + segment % segments
+
+    polygons = []
+    for segment in range(segments):
+        polygons.append((1, outward(points, 0, at(1, segment), at(1, segment + 1))))
+        polygons.append((1, outward(points, south, at(rings - 1, segment),
+                                    at(rings - 1, segment + 1))))
+        for ring in range(1, rings - 1):
+            a, b = at(ring, segment), at(ring, segment + 1)
+            c, d = at(ring + 1, segment + 1), at(ring + 1, segment)
+            polygons.append((1, outward(points, a, b, c)))
+            polygons.append((1, outward(points, a, c, d)))
+    surface = [
+        sub_chunk(b"COLR", bytes([90, 140, 255, 0])),
+        sub_chunk(b"FLAG", struct.pack(">H", 0x04)),  # smoothing
+        sub_chunk(b"VDIF", struct.pack(">f", 0.8)),
+        sub_chunk(b"VSPC", struct.pack(">f", 0.6)),
+        sub_chunk(b"GLOS", struct.pack(">H", 64)),
+    ]
+    return lwob(points, ["Chrome"], polygons, [("Chrome", surface)])
+
+
+def flag(columns=8, rows=4):
+    points = [(2.0 * column / columns - 1.0, 0.5 - 1.0 * row / rows, 0.0)
+              for row in range(rows + 1) for column in range(columns + 1)]
+
+    def at(row, column):
+        return row * (columns + 1) + column
+
+    polygons = []
+    for row in range(rows):
+        for column in range(columns):
+            a, b = at(row, column), at(row, column + 1)
+            c, d = at(row + 1, column + 1), at(row + 1, column)
+            polygons.append((1, (a, b, c)))
+            polygons.append((1, (a, c, d)))
+    surface = [
+        sub_chunk(b"COLR", bytes([230, 40, 40, 0])),
+        sub_chunk(b"FLAG", struct.pack(">H", 0x100)),  # double sided
+        sub_chunk(b"DIFF", fraction(1.0)),
+    ]
+    return lwob(points, ["Banner"], polygons, [("Banner", surface)])
+
+
+def png(width, height, pixel):
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
+                    for y in range(height))
+
+    def png_chunk(ident, data):
+        return (struct.pack(">I", len(data)) + ident + data +
+                struct.pack(">I", zlib.crc32(ident + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+
+
+def crate_pixel(x, y):
+    frame = x < 6 or x >= 58 or y < 6 or y >= 58
+    if frame:
+        return (110, 70, 30)
+    seam = (y - 6) % 13 == 0
+    grain = 20 * math.sin(x * 0.7 + (y // 13) * 2.0)
+    shade = 150 + int(grain)
+    return (shade // 3, shade // 3, shade // 3) if seam else (shade, int(shade * 0.7), 60)
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    files = {"crate.lwo": crate(), "ball.lwo": ball(), "flag.lwo": flag(),
+             "crate.png": png(64, 64, crate_pixel)}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
+if __name__ == "__main__":
+    main()

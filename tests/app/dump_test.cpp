@@ -1,0 +1,88 @@
+// Runs "k-vale --dump" on the sample demo's objects and on files it cannot open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_run.h"
+
+namespace {
+
+bool Has(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The sample demo's objects, written by its generator into data/.
+void WriteSampleObjects(demo_run_c &demo) {
+  std::string command = std::string("python3 '") + KVALE_SOURCE_DIR +
+                        "/demo/objects/make-objects.py' '" + demo.Path("data") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Dump, DescribesTheSampleObjectsFromTheArchive) {
+  demo_run_c demo;
+  WriteSampleObjects(demo);
+  demo.Pack();
+  struct {
+    const char *file;
+    // crate: a cube of 8 corners and 12 triangles; ball: two poles and 7 rings of 16 points,
+    // 16 triangles at each pole and 2 x 16 in each of the 6 bands; flag: 9 x 5 points, 8 x 4
+    // squares of two triangles.
+    const char *counts;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crate.lwo",
+       "Points: 8\nFaces: 12\nMaterials: 1\n",
+       {"TRI-MESH MATERIAL \"Crate\"\n", "Color Map\n", "Luminosity: 0.101562\n",
+        "Diffusion: 0.898438\n", "Extent: 2x2x2\n"}},
+      {"ball.lwo",
+       "Points: 114\nFaces: 224\nMaterials: 1\n",
+       {"Smoothing\n", "Color: 0x5a8cff\n", "Specularity: 0.6\n", "Glossiness: 8\n"}},
+      {"flag.lwo",
+       "Points: 45\nFaces: 64\nMaterials: 1\n",
+       {"Double Sided\n", "Color: 0xe62828\n", "Diffusion: 1\n"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    dump_result_c result = demo.Dump(c.file);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output.rfind(std::string("MESH \"") + c.file + "\"\n", 0), 0u)
+        << result.output;
+    EXPECT_TRUE(Has(result.output, c.counts)) << result.output;
+    for (const std::string &line : c.lines)
+      EXPECT_TRUE(Has(result.output, line)) << line << " in\n" << result.output;
+  }
+}
+
+TEST(Dump, ReadsTheWorkingDirectoryWithoutAnArchive) {
+  demo_run_c demo;
+  WriteSampleObjects(demo);
+  dump_result_c result = demo.Dump("crate.lwo", true);
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_TRUE(Has(result.output, "Points: 8\nFaces: 12\nMaterials: 1\n")) << result.output;
+}
+
+TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
+  demo_run_c demo;
+  demo.Write("notes.txt", "Nothing the engine knows.\n");
+  demo.Write("sprite.spr", "SPRITE\nColorMap missing.png\n");
+  demo.Pack();
+  struct {
+    const char *file, *errors;
+  } cases[] = {
+      {"absent.lwo", "\n*** ZAR Error [absent.lwo]: File does not exist!\n"},
+      {"notes.txt", "\n*** K7R Error [notes.txt]: Unknown file format!\n"},
+      {"sprite.spr", "\n*** ZAR Error [missing.png]: File does not exist!\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    dump_result_c result = demo.Dump(c.file);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
+} // namespace
