@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Packs the sample demo into an archive:
+#   scripts/pack-demo.sh BUILD_DIR ARCHIVE
+# The archive holds the sources in demo/data, the objects and scenes written by
+# demo/objects/make-objects.py and demo/scenes/make-scenes.py, and the soundtrack synthesised by
+# scripts/make-music.sh (kept in BUILD_DIR between runs). BUILD_DIR holds the zar tool.
+set -euo pipefail
+build=$(realpath "$1")
+archive=$(realpath -m "$2")
+cd "$(dirname "$0")/.."
+
+music=$build/demo-music.mp3
+if [ ! -f "$music" ] || [ scripts/make-music.sh -nt "$music" ]; then
+  bash scripts/make-music.sh "$music.tmp"
+  mv "$music.tmp" "$music"
+fi
+pack=$(mktemp -d)
+trap 'rm -rf "$pack"' EXIT
+cp -r demo/data/. "$pack"
+cp "$music" "$pack/music.mp3"
+python3 demo/objects/make-objects.py "$pack"
+python3 demo/scenes/make-scenes.py "$pack"
+"$build/zar" c "$archive" "$pack" >/dev/null
