@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "files/fshell.h"
 #include "loaders/loadlwo.h"
+#include "loaders/loadscn.h"
 #include "scene/scene.h"
 #include "scene/sprite.h"
 
@@ -13,17 +14,20 @@ namespace {
 
 const char *module = "K7R";
 
-// A scene file format: how to tell its files, and how to load one into a scene.
+// A scene file format: how to tell its files, and how to load one into a scene. A loader that
+// goes on running with the scene takes the file.
 struct scene_format_c {
   bool (*Check)(const ifsfile_c &file);
-  void (*Load)(scene_c &scene, const ifsfile_c &file, renderer_c *renderer);
+  void (*Load)(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
 };
 
 // The scene formats in the order their tests are tried: 3D Studio files, LightWave scenes,
 // then scene command files. A format joins the list once its loader exists; until then its
 // files are not scene files.
 const std::vector<scene_format_c> &SceneFormats() {
-  static const std::vector<scene_format_c> formats;
+  static const std::vector<scene_format_c> formats = {
+      {loadscn_c::IsSceneFile, loadscn_c::Load},
+  };
   return formats;
 }
 
@@ -38,18 +42,18 @@ const scene_format_c *FindSceneFormat(const ifsfile_c &file) {
 
 object_c *OpenItem(const char *file_name, renderer_c *renderer) {
   error_c context(module, file_name, true);
-  ifsfile_c file(file_name);
-  if (loadlwo_c::check_header(file))
-    return loadlwo_c::Load(file, renderer);
-  if (const scene_format_c *format = FindSceneFormat(file)) {
-    std::unique_ptr<scene_c> scene(new scene_c(file.GetPath()));
+  std::unique_ptr<ifsfile_c> file(new ifsfile_c(file_name));
+  if (loadlwo_c::check_header(*file))
+    return loadlwo_c::Load(*file, renderer);
+  if (const scene_format_c *format = FindSceneFormat(*file)) {
+    std::unique_ptr<scene_c> scene(new scene_c(file->GetPath()));
     format->Load(*scene, file, renderer);
     scene->Prepare();
     return scene.release();
   }
-  if (sprite_c::IsSpriteFile(file)) {
-    std::unique_ptr<sprite_c> sprite(new sprite_c(file.GetPath()));
-    sprite->Load(file, renderer);
+  if (sprite_c::IsSpriteFile(*file)) {
+    std::unique_ptr<sprite_c> sprite(new sprite_c(file->GetPath()));
+    sprite->Load(*file, renderer);
     return sprite.release();
   }
   FatalError(module, file_name, "Unknown file format!");
@@ -57,8 +61,8 @@ object_c *OpenItem(const char *file_name, renderer_c *renderer) {
 
 void LoadInto(scene_c *scene, const char *file_name, renderer_c *renderer) {
   error_c context(module, file_name, true);
-  ifsfile_c file(file_name);
-  const scene_format_c *format = FindSceneFormat(file);
+  std::unique_ptr<ifsfile_c> file(new ifsfile_c(file_name));
+  const scene_format_c *format = FindSceneFormat(*file);
   if (!format)
     FatalError(module, file_name, "Unknown file format!");
   format->Load(*scene, file, renderer);

@@ -12,6 +12,8 @@ namespace {
 
 const char *module = "K7R";
 constexpr float MAX_COORDINATE = 3.4028235e38f;
+// Frames per second of the time a scene without clocks gives its scripts: a clock's default.
+constexpr float DEFAULT_FRAME_RATE = 30.0f;
 
 // What an item must come after: its parent, its target and its dependency.
 void Links(transformation_c *item, transformation_c *links[3]) {
@@ -70,7 +72,9 @@ scene_c::~scene_c() {
   lights.DeleteAll();
   cameras.DeleteAll();
   clocks.DeleteAll();
-  script.reset();
+  // Innermost first, as they would have finished.
+  while (!scripts.empty())
+    scripts.pop_back();
 }
 
 void scene_c::Prepare() {
@@ -166,11 +170,29 @@ void scene_c::SetRepeat(bool repeat) {
     clock->SetRepeat(repeat);
 }
 
+float scene_c::GetSceneTime() const {
+  if (const frame_clock_c *clock = clocks.Head())
+    return clock->current_frame;
+  return playing_time * DEFAULT_FRAME_RATE;
+}
+
 void scene_c::Step() {
   for (object_c *object = objects.Head(); object; object = object->Next())
     object->Step();
-  if (script && script->Step())
-    script.reset();
+  while (!scripts.empty()) {
+    const size_t depth = scripts.size();
+    scene_script_c *innermost = scripts.back().get();
+    if (!innermost->Step())
+      return;
+    // The finished script may have left scripts of its own above it; they have run already.
+    for (size_t i = scripts.size(); i-- > 0;)
+      if (scripts[i].get() == innermost) {
+        scripts.erase(scripts.begin() + std::ptrdiff_t(i));
+        break;
+      }
+    if (scripts.size() >= depth)
+      return;
+  }
 }
 
 void scene_c::Render(renderer_c *renderer, camera_c *camera) {
@@ -222,6 +244,7 @@ void scene_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32
 }
 
 bool scene_c::SetTime(float seconds) {
+  playing_time = seconds;
   bool running = true;
   for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
     running = clock->SetTime(seconds) && running;
@@ -233,6 +256,7 @@ bool scene_c::SetTime(float seconds) {
 }
 
 bool scene_c::AdvanceTime(float seconds) {
+  playing_time += seconds;
   bool running = true;
   for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
     running = clock->AdvanceTime(seconds) && running;

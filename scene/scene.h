@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "base/lists.h"
 #include "image/image.h"
@@ -40,7 +41,7 @@ public:
   // Visible, lit, fogged, clearing with the backdrop, lens flares on.
   explicit scene_c(const char *scene_name);
   // Deletes the fog, the backdrop, the evaluation order, the objects, the lights, the cameras,
-  // the clocks and the script, in that order.
+  // the clocks and the scripts, in that order.
   ~scene_c() override;
 
   const vec3_c &GetMinCorner() override { return boundbox_c::GetMinCorner(); }
@@ -48,11 +49,12 @@ public:
   // A nested scene: evaluates its clocks and items relative to itself and draws its objects
   // with the lights of the enclosing scene.
   void Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32_t clip_flags) override;
-  // Sets or advances every clock and every object; false once a clock has stopped, which also
-  // hides the scene.
+  // Sets or advances the playing time, every clock and every object; false once a clock has
+  // stopped, which also hides the scene. A scene without clocks never stops by itself.
   bool SetTime(float seconds) override;
   bool AdvanceTime(float seconds) override;
-  // Steps every object, then the script, which is deleted once it has finished.
+  // Steps every object, then the innermost script; a script that finishes is deleted and the
+  // one that included it goes on in the same frame.
   void Step() override;
   int32_t CountPoints() override;
   int32_t CountFaces() override;
@@ -71,12 +73,19 @@ public:
   void EvaluateClocks();
   // Sets or clears the repeat bit of every clock.
   void SetRepeat(bool repeat);
+  // The time scripts wait on, in frames: the current frame of the first clock, or without
+  // clocks the playing time at 30 frames a second.
+  float GetSceneTime() const;
 
   // The items in evaluation order: objects then lights, each after what it depends on.
   transformation_c *const *GetOrder() const { return order.get(); }
   int32_t GetOrderCount() const { return order_count; }
 
-  std::unique_ptr<scene_script_c> script;
+  // The scripts still running, outermost first. Only the innermost (the last) is resumed: a
+  // script that included another one which is still running goes on once that one has
+  // finished. A script that stops while running inside another is kept just after the scripts
+  // that were there before it started, so the stack keeps the order of the includes.
+  std::vector<std::unique_ptr<scene_script_c>> scripts;
   dl_node_c<frame_clock_c> clocks;
   virtual_dl_node_c<process_c> pre_processes;
   virtual_dl_node_c<process_c> post_processes;
@@ -92,6 +101,7 @@ public:
   std::unique_ptr<fog_c> fog;                 // no fog when null
   float viewport_x = 0.0f, viewport_y = 0.0f; // lower-left corner, fractions of the window
   float viewport_width = 1.0f, viewport_height = 1.0f;
+  float playing_time = 0.0f; // seconds, as SetTime and AdvanceTime give them
 
 private:
   void OrderItems();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "scene/scene.h"
+#include "script/script.h"
+
+class ifsfile_c;
+class renderer_c;
+
+// A scene command file: a command script whose first command is exactly "SCENE", which builds a
+// scene (cameras, lights, objects, included scene files, placement, viewport, screen processes)
+// and goes on changing it while it plays. "WaitFor" and "Wait" suspend the script until the
+// scene's time (GetSceneTime) reaches the time waited for; the scene then keeps the loader as
+// one of its scripts and resumes it once per frame, so the commands after a wait act in the
+// first frame whose time has reached it, before that frame's items are placed. A file that
+// includes a command file which suspends waits for it to finish before its own next command.
+// Items added or re-linked by a resumed script join the scene's evaluation order in the same
+// frame.
+//
+// Command names match in any letter case; items are found by name in their own list of the
+// scene. Angles are given in degrees. A file argument with a directory part is opened from that
+// directory, relative to the current one, which is restored afterwards whatever happens.
+// Errors are fatal with module "K7R" and the name concerned as item ("Unknown command!",
+// "Cannot find item!", "Unknown process!", "Out of memory!"); argument errors are the command
+// reader's.
+class loadscn_c : public script_c, public scene_script_c {
+public:
+  // True when the file's first command is exactly "SCENE".
+  static bool IsSceneFile(const ifsfile_c &file);
+  // Loads the file into the scene: runs it up to its end or its first wait; a suspended loader
+  // stays with the scene as a script. Takes the file when the loader keeps it. A file that is
+  // not a scene command file is "Unknown file format!".
+  static void Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
+
+  // Reads over the file, which it owns from then on.
+  explicit loadscn_c(std::unique_ptr<ifsfile_c> file);
+  ~loadscn_c() override;
+
+  // Reads the first command: true when it is exactly "SCENE". Words after it do not matter.
+  bool check_header();
+  // Runs the commands with the given scene and renderer (null: those given before) until the end
+  // of the file (true), or until a wait for a time the scene has not reached or an included
+  // command file that is still running (false).
+  bool run(scene_c *target_scene, renderer_c *target_renderer);
+  // Goes on after a wait.
+  virtual bool resume();
+  // One frame of a suspended script: resumes it, then rebuilds the scene's evaluation order
+  // when commands added or re-linked items.
+  bool Step() override;
+
+private:
+  // The wait rule for the time t: false when the script must suspend.
+  bool WaitUntil(float t);
+  // Runs a command that never suspends (one of the command numbers of the table).
+  void Execute(int command);
+
+  // Items by name in their own list of the scene, else "Cannot find item!" with the name.
+  camera_c *FindCamera(const char *name) const;
+  light_c *FindLight(const char *name) const;
+  object_c *FindObject(const char *name) const;
+  process_c *FindProcess(virtual_dl_node_c<process_c> &list, const char *name) const;
+  // Argument n as degrees, in radians.
+  void GetAngles(int n, float angles[3]) const;
+  // Sets or changes the item's position, rotation or scale by the vector of argument 2.
+  void Place(track_c &item, int how) const;
+
+  void AddCamera();
+  void AddLight();
+  void AddProcess(virtual_dl_node_c<process_c> &list);
+  void RemoveProcess(virtual_dl_node_c<process_c> &list);
+  // False when the included file left a script running: this one waits for it.
+  bool IncludeScene();
+  void LoadObject();
+  void SetViewport();
+  void SetSceneFlag(uint16_t flag);
+
+  std::unique_ptr<ifsfile_c> text;
+  scene_c *scene = nullptr;       // not owned
+  renderer_c *renderer = nullptr; // not owned
+  float wait_time = 0.0f;         // the scene time a pending wait ends at; 0 when none
+  bool order_changed = false;     // items added or re-linked since the order was built
+};
