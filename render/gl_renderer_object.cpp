@@ -1,0 +1,173 @@
+#include "render/gl_renderer_object.h"
+
+#include "base/error.h"
+#include "base/strings.h"
+#include "loaders/open_item.h"
+#include "render/display_config.h"
+#include "render/gl_renderer.h"
+#include "scene/scene.h"
+#include "script/script.h"
+
+namespace {
+
+const char *module = "DEMO";
+
+// A quality flag asked for by a script value: set when > 0, cleared when 0, kept when negative.
+void ApplyQualityFlag(uint8_t &flags, uint8_t flag, int32_t value) {
+  if (value > 0)
+    flags = uint8_t(flags | flag);
+  else if (value == 0)
+    flags = uint8_t(flags & ~flag);
+}
+
+} // namespace
+
+gl_renderer_object_c::gl_renderer_object_c(const char *object_name, window_c *window,
+                                           const char *title, int32_t width, int32_t height,
+                                           int32_t color_bits, int32_t depth_bits, float near_clip,
+                                           float far_clip, int32_t specular_map_size,
+                                           int32_t flare_size, int32_t mipmapping,
+                                           int32_t filtering, int32_t specular_maps,
+                                           int32_t texture_packing)
+    : demo_object_c(object_name) {
+  gl_display_config_c given;
+  given.width = width;
+  given.height = height;
+  given.color_bits = color_bits;
+  given.depth_bits = depth_bits;
+  gl_display_config_c display = DisplayFor(title, given);
+  if (display.width != 0 && display.height != 0)
+    renderer.reset(new fullscreen_gl_renderer_c(window, display.width, display.height,
+                                                display.color_bits, display.depth_bits));
+  else
+    renderer.reset(new windowed_gl_renderer_c(window, display.color_bits, display.depth_bits));
+
+  if (near_clip >= 0)
+    renderer->near_clip = near_clip;
+  if (far_clip >= 0)
+    renderer->far_clip = far_clip;
+  if (specular_map_size >= 0)
+    renderer->specular_map_size = specular_map_size;
+  if (flare_size >= 0)
+    renderer->flare_size = flare_size;
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_MIPMAPPING, mipmapping);
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_FILTERING, filtering);
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_SPECULAR_MAPS, specular_maps);
+  if (texture_packing >= 0)
+    renderer->texture_packing = uint8_t(texture_packing & 3); // the field is two bits wide
+}
+
+gl_display_config_c gl_renderer_object_c::DisplayFor(const char *title,
+                                                     const gl_display_config_c &given) {
+  gl_display_config_c display = given;
+  if (display.width == 0 || display.height == 0)
+    LoadSettings(display, title);
+  return display;
+}
+
+gl_renderer_object_c::~gl_renderer_object_c() {
+  // The scenes return their textures to the renderer's caches, so they go first.
+  scene_objects.DeleteAll();
+  renderer.reset();
+}
+
+void gl_renderer_object_c::AddObject(script_c &script) {
+  const char *type = script.GetString(3);
+  if (!EqualsNoCase(type, "SCENE"))
+    FatalError(module, type, "Unknown object!");
+  const char *name = script.GetString(2);
+  const char *file_name = script.GetString(4);
+  scene_objects.Append(new scene_object_c(name, file_name, renderer.get()));
+}
+
+gl_renderer_object_c::scene_object_c *
+gl_renderer_object_c::FindSceneObject(script_c &script) const {
+  const char *name = script.GetString(2);
+  demo_object_c *found = scene_objects.Find(name);
+  if (!found)
+    FatalError(module, name, "Object not found!");
+  return static_cast<scene_object_c *>(found); // the list holds nothing else
+}
+
+void gl_renderer_object_c::AddEvent(script_c &script) { FindSceneObject(script)->AddEvent(script); }
+
+void gl_renderer_object_c::RemoveEvent(script_c &script) {
+  FindSceneObject(script)->RemoveEvent(script);
+}
+
+bool gl_renderer_object_c::Update() {
+  for (demo_object_c *scene_object = scene_objects.Head(); scene_object;
+       scene_object = scene_object->Next())
+    scene_object->Update();
+  renderer->EndFrame();
+  return true;
+}
+
+bool gl_renderer_object_c::Advance(float seconds) {
+  bool active = false;
+  for (demo_object_c *scene_object = scene_objects.Head(); scene_object;
+       scene_object = scene_object->Next())
+    if (scene_object->Advance(seconds))
+      active = true;
+  return active;
+}
+
+gl_renderer_object_c::scene_object_c::scene_object_c(const char *object_name, const char *file_name,
+                                                     renderer_c *scene_renderer)
+    : demo_object_c(object_name), renderer(scene_renderer), scene(new scene_c(file_name)) {
+  LoadInto(scene.get(), file_name, renderer);
+}
+
+gl_renderer_object_c::scene_object_c::scene_object_c(const char *object_name,
+                                                     std::unique_ptr<scene_c> loaded_scene,
+                                                     renderer_c *scene_renderer)
+    : demo_object_c(object_name), renderer(scene_renderer), scene(std::move(loaded_scene)) {}
+
+gl_renderer_object_c::scene_object_c::~scene_object_c() {
+  events.DeleteAll();
+  scene.reset();
+}
+
+void gl_renderer_object_c::scene_object_c::AddEvent(script_c &script) {
+  const char *type = script.GetString(4);
+  if (!EqualsNoCase(type, "PLAY"))
+    FatalError(module, type, "Unknown event!");
+  events.Append(new play_event_c(script.GetString(3), renderer, scene.get()));
+}
+
+void gl_renderer_object_c::scene_object_c::RemoveEvent(script_c &script) {
+  const char *name = script.GetString(3);
+  demo_event_c *event = events.Find(name);
+  if (!event)
+    FatalError(module, name, "Event not found!");
+  events.Remove(event);
+  delete event;
+}
+
+bool gl_renderer_object_c::scene_object_c::Update() {
+  for (demo_event_c *event = events.Head(); event; event = event->Next())
+    event->Update();
+  return true;
+}
+
+bool gl_renderer_object_c::scene_object_c::Advance(float seconds) {
+  bool active = false;
+  for (demo_event_c *event = events.Head(); event; event = event->Next())
+    if (event->Advance(seconds))
+      active = true;
+  return active;
+}
+
+gl_renderer_object_c::scene_object_c::play_event_c::play_event_c(const char *event_name,
+                                                                 renderer_c *scene_renderer,
+                                                                 scene_c *played_scene)
+    : demo_event_c(event_name), renderer(scene_renderer), scene(played_scene) {}
+
+bool gl_renderer_object_c::scene_object_c::play_event_c::Update() {
+  scene->Render(renderer, nullptr);
+  return true;
+}
+
+bool gl_renderer_object_c::scene_object_c::play_event_c::Advance(float seconds) {
+  return scene->AdvanceTime(seconds);
+}
