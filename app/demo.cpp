@@ -102,7 +102,7 @@ bool demo_c::Tick() {
     if (object->Update())
       active = true;
   uint32_t now = GetMilliseconds();
-  float elapsed = float(double(now - last_tick_time) * 0.001);
+  float elapsed = float(ElapsedSeconds(last_tick_time, now));
   last_tick_time = now;
   for (demo_object_c *object = objects.Head(); object; object = object->Next())
     if (object->Advance(elapsed))

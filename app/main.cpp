@@ -8,11 +8,14 @@
 
 #include <unistd.h>
 
+#include "app/capture.h"
 #include "app/demo.h"
+#include "app/gl_renderer_type.h"
 #include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/zar.h"
 #include "loaders/open_item.h"
+#include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/display_config.h"
@@ -22,10 +25,12 @@
 namespace {
 
 const char *app_name = "K-Vale";
+const uint32_t idle_wait_ms = 4; // short next to any wait a script or the music can ask for
 
 // Runs the window and its timeline. The timeline is deleted before the window, on every path
-// out of here, so its objects release what they hold while the window still exists.
-void RunDemo() {
+// out of here, so its objects release what they hold while the window still exists. A capture
+// steps its clock before every tick and ticks as fast as it can, focused or not.
+void RunDemo(capture_c *capture) {
   window_c window(app_name);
   std::unique_ptr<demo_c> demo(new demo_c(&window, app_name, "k-vale.dem"));
   RaiseThreadPriority();
@@ -43,12 +48,24 @@ void RunDemo() {
     }
     if (quit)
       return;
+    if (capture) {
+      capture->Step();
+      if (!demo->Tick())
+        return;
+      continue;
+    }
     if (!active) {
       window.WaitEvent();
       continue;
     }
+    uint32_t swaps = GetGLSwapCount();
     if (!demo->Tick())
       return;
+    // A frame waits for the display's retrace in its buffer swap; a tick without one (music
+    // only, or a script waiting with nothing to draw) waits briefly for an event instead, so
+    // that the loop does not spin. The demo clock is the wall clock either way.
+    if (GetGLSwapCount() == swaps)
+      window.WaitEvent(idle_wait_ms);
   }
 }
 
@@ -66,15 +83,65 @@ void DumpItem(const char *file_name) {
   std::cout.flush();
 }
 
+// What the command line asks for.
+struct arguments_c {
+  bool batch = false;
+  const char *dump = nullptr;    // the file to describe
+  const char *capture = nullptr; // the directory to capture into
+  int32_t fps = 60;
+};
+
+// A whole positive decimal number that fits 32 bits, and nothing else.
+bool ParseFps(const char *text, int32_t &fps) {
+  if (!*text)
+    return false;
+  int64_t value = 0;
+  for (const char *c = text; *c; c++) {
+    if (*c < '0' || *c > '9')
+      return false;
+    value = value * 10 + (*c - '0');
+    if (value > INT32_MAX)
+      return false;
+  }
+  fps = int32_t(value);
+  return fps > 0;
+}
+
+// False for a command line the player does not understand. "--dump FILE" stands alone; the
+// other options come in any order, each at most once, and "--fps" only with "--capture".
+bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
+  if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
+    arguments.dump = argv[2];
+    return true;
+  }
+  bool fps_given = false;
+  for (int i = 1; i < argc; i++) {
+    bool has_value = i + 1 < argc;
+    if (std::strcmp(argv[i], "--batch") == 0 && !arguments.batch) {
+      arguments.batch = true;
+    } else if (std::strcmp(argv[i], "--capture") == 0 && has_value && !arguments.capture) {
+      arguments.capture = argv[++i];
+    } else if (std::strcmp(argv[i], "--fps") == 0 && has_value && !fps_given) {
+      fps_given = true;
+      if (!ParseFps(argv[++i], arguments.fps))
+        return false;
+    } else {
+      return false;
+    }
+  }
+  return !fps_given || arguments.capture;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  bool batch = argc == 2 && std::strcmp(argv[1], "--batch") == 0;
-  bool dump = argc == 3 && std::strcmp(argv[1], "--dump") == 0;
-  if (argc > 1 && !batch && !dump) {
-    std::fprintf(stderr, "usage: %s [--batch | --dump FILE]\n", argv[0]);
+  arguments_c arguments;
+  if (!ParseArguments(argc, argv, arguments)) {
+    std::fprintf(stderr, "usage: %s [--batch] [--capture DIR [--fps N]] | --dump FILE\n", argv[0]);
     return 2;
   }
+  bool dump = arguments.dump != nullptr;
+  bool batch = arguments.batch || arguments.capture; // a capture shows no dialog either
 
   // Every message goes to standard error; outside batch runs and dumps it is also shown in a
   // box.
@@ -85,11 +152,12 @@ int main(int argc, char **argv) {
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);
   demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
+  demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
 
   try {
     if (dump) {
       error_c top_level(app_name, nullptr, true);
-      DumpItem(argv[2]);
+      DumpItem(arguments.dump);
       return 0;
     }
     // The display setup comes first; cancelling it ends the program without a demo. Batch runs
@@ -97,8 +165,13 @@ int main(int argc, char **argv) {
     if (!batch && !RunDisplaySetup(app_name))
       return 0;
     error_c top_level(app_name, nullptr, true);
+    // The capture directory is checked before anything loads or plays; the capture outlives the
+    // timeline, whose music closes on the capture's clock.
+    std::unique_ptr<capture_c> capture;
+    if (arguments.capture)
+      capture.reset(new capture_c(arguments.capture, arguments.fps));
     zar_c archive("k-vale.zar"); // every file from here on comes from the archive
-    RunDemo();
+    RunDemo(capture.get());
   } catch (const fatal_error_c &error) {
     ReportError(error);
     return 255;

@@ -10,6 +10,8 @@ namespace {
 
 const char *module = "DEMO";
 const int32_t tag_size = 128; // an ID3 version 1 tag at the end of the file
+const char *capture_file = nullptr;
+uint32_t capture_start = 0;
 
 } // namespace
 
@@ -30,7 +32,16 @@ mp3_player_object_c::mp3_player_object_c(const char *object_name, const char *fi
   // beyond what a block can hold are left to the wave output to refuse.
   float bytes = float(decoder.GetRate()) * 2 * (decoder.IsStereo() ? 2 : 1) * block_length;
   chunk_size = bytes >= 0 && bytes < float(INT32_MAX) ? int32_t(bytes) : 0;
-  if (!wave_output.Open(decoder.GetRate(), decoder.IsStereo(), 16, chunk_size, blocks))
+  bool opened;
+  if (capture_file) {
+    opened = wave_file.Open(capture_file, capture_start, decoder.GetRate(), decoder.IsStereo(), 16,
+                            chunk_size, blocks);
+    output = &wave_file;
+  } else {
+    opened = wave_output.Open(decoder.GetRate(), decoder.IsStereo(), 16, chunk_size, blocks);
+    output = &wave_output;
+  }
+  if (!opened)
     FatalError(module, file_name, "Could not create wave output stream!");
 }
 
@@ -40,6 +51,7 @@ mp3_player_object_c::~mp3_player_object_c() {
   range_input.Close();
   memory_input.Close();
   wave_output.Close();
+  wave_file.Close();
 }
 
 void mp3_player_object_c::AddEvent(script_c &script) {
@@ -48,7 +60,7 @@ void mp3_player_object_c::AddEvent(script_c &script) {
     FatalError(module, word, "Unknown event!");
   if (event)
     return;
-  event = new play_event_c(script.GetString(2), decoder, wave_output, chunk_size);
+  event = new play_event_c(script.GetString(2), decoder, *output, chunk_size);
 }
 
 void mp3_player_object_c::RemoveEvent(script_c &script) {
@@ -62,12 +74,12 @@ void mp3_player_object_c::RemoveEvent(script_c &script) {
 bool mp3_player_object_c::Update() { return event ? event->Update() : false; }
 
 mp3_player_object_c::play_event_c::play_event_c(const char *event_name, mpeg_decoder_c &mpeg,
-                                                wave_output_c &output, int32_t size)
-    : demo_event_c(event_name), decoder(mpeg), wave_output(output), chunk(new uint8_t[size]),
+                                                sound_output_c &sound_output, int32_t size)
+    : demo_event_c(event_name), decoder(mpeg), output(sound_output), chunk(new uint8_t[size]),
       chunk_size(size) {}
 
 mp3_player_object_c::play_event_c::~play_event_c() {
-  wave_output.SetWaitOnClose(false);
+  output.SetWaitOnClose(false);
   delete[] chunk;
 }
 
@@ -76,11 +88,11 @@ bool mp3_player_object_c::play_event_c::Update() {
     return false;
   int32_t count = decoder.Read(chunk, chunk_size);
   if (count > 0)
-    wave_output.Write(chunk, count);
+    output.Write(chunk, count);
   // Once the last bytes are decoded the partly filled block goes to the sound card as well,
   // so the end of the music plays while the script still runs.
   if (decoder.AtEnd())
-    wave_output.Flush();
+    output.Flush();
   return count > 0;
 }
 
@@ -89,4 +101,9 @@ demo_object_c *CreateMp3Player(demo_c &, script_c &script, const char *name) {
   int32_t blocks = script.GetInt("BLOCKS", "BLKS", 128);
   float block_length = script.GetFloat("BLOCK_LENGTH", "BLKLEN", 0.25f);
   return new mp3_player_object_c(name, file_name, block_length, blocks);
+}
+
+void SetMusicCapture(const char *wav_file_name, uint32_t start) {
+  capture_file = wav_file_name;
+  capture_start = start;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/mpeg_decoder.h"
+#include "audio/wave_file.h"
 #include "files/fshell.h"
 #include "platform/wave_output.h"
 #include "script/demo_object.h"
@@ -12,21 +13,22 @@ class script_c;
 
 // The soundtrack: an MP3 file held whole in memory, decoded one chunk of block-length seconds
 // per tick while a "PLAY" event exists, and queued on the sound card, which sets the pace.
-// Module "DEMO", item the file name.
+// While a capture file is set (SetMusicCapture), the chunks go into that WAV file instead, in
+// step with the program's clock. Module "DEMO", item the file name.
 class mp3_player_object_c : public demo_object_c {
 public:
   // Decodes and queues one chunk per Update. Destroying it stops the sound at once when the
   // output is closed, instead of letting the queue play out.
   class play_event_c : public demo_event_c {
   public:
-    play_event_c(const char *event_name, mpeg_decoder_c &decoder, wave_output_c &wave_output,
+    play_event_c(const char *event_name, mpeg_decoder_c &decoder, sound_output_c &output,
                  int32_t chunk_size);
     ~play_event_c() override;
     bool Update() override;
 
   private:
     mpeg_decoder_c &decoder;
-    wave_output_c &wave_output;
+    sound_output_c &output;
     uint8_t *chunk;
     int32_t chunk_size;
   };
@@ -42,6 +44,7 @@ public:
   int32_t GetChunkSize() const { return chunk_size; }
   const range_input_c &GetRangeInput() const { return range_input; }
   const wave_output_c &GetWaveOutput() const { return wave_output; }
+  const wave_file_c &GetWaveFile() const { return wave_file; }
   const play_event_c *GetEvent() const { return event; }
 
 private:
@@ -50,6 +53,8 @@ private:
   range_input_c range_input;
   mpeg_decoder_c decoder;
   wave_output_c wave_output;
+  wave_file_c wave_file;            // stands in for the sound card in a capture
+  sound_output_c *output = nullptr; // whichever of the two is open
   int32_t chunk_size = 0;
   play_event_c *event = nullptr;
 };
@@ -57,3 +62,9 @@ private:
 // Builds the "MP3_PLAYER" object of an "AddObject" line: argument 3 is the file;
 // "BLOCKS"/"BLKS" (default 128) and "BLOCK_LENGTH"/"BLKLEN" (default 0.25 s) shape the output.
 demo_object_c *CreateMp3Player(demo_c &demo, script_c &script, const char *name);
+
+// Names the WAV file that music objects made from now on write their sound to instead of
+// playing it, and the clock reading at its first sample, so that music that starts late in the
+// demo starts as late in the file; null (the default) plays it. The name is kept by reference.
+// A capture holds the sound of one music object: a second one would write over the file.
+void SetMusicCapture(const char *wav_file_name, uint32_t start = 0);

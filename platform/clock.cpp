@@ -17,6 +17,9 @@ clock_c *current_clock = &system_clock;
 
 uint32_t GetMilliseconds() { return current_clock->Milliseconds(); }
 void SleepMilliseconds(uint32_t milliseconds) { current_clock->Sleep(milliseconds); }
+double ElapsedSeconds(uint32_t earlier, uint32_t later) {
+  return current_clock->Seconds(earlier, later);
+}
 
 clock_c *SetClock(clock_c *clock) {
   clock_c *previous = current_clock;

@@ -1,8 +1,43 @@
 #include "platform/gl_context.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/window.h"
+
+namespace {
+
+uint32_t swap_count = 0;
+gl_frame_sink_c *frame_sink = nullptr;
+
+// Reads the back buffer, turns it top row first and hands it to the sink. The read buffer and
+// pack alignment are put back afterwards, so the renderer's view of the state stays true.
+void ReadBackFrame(window_c &window) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window.GetSDLWindow(), &width, &height);
+  if (width <= 0 || height <= 0)
+    return;
+  static std::vector<uint8_t> upside_down, pixels; // kept from frame to frame
+  size_t row = size_t(width) * 3;
+  upside_down.resize(row * size_t(height));
+  pixels.resize(upside_down.size());
+  GLint read_buffer = GL_BACK, alignment = 4;
+  glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, upside_down.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glReadBuffer(GLenum(read_buffer));
+  for (int y = 0; y < height; y++)
+    std::copy_n(upside_down.data() + size_t(height - 1 - y) * row, row, pixels.data() + y * row);
+  frame_sink->Frame(width, height, pixels.data());
+}
+
+} // namespace
 
 bool SetGLPixelFormat(window_c &window, int32_t color_bits, int32_t depth_bits) {
   int red = 0, green = 0, blue = 0;
@@ -18,7 +53,10 @@ bool SetGLPixelFormat(window_c &window, int32_t color_bits, int32_t depth_bits) 
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, green);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
+  // Without a request the format still needs a depth buffer: scenes are drawn with depth
+  // testing, and a format of depth 0 (which X servers do offer) would draw every face over the
+  // ones in front of it. 16 bits is the least that is asked for; the format may give more.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits > 0 ? depth_bits : 16);
   // The fixed-function pipeline the renderer drives needs a compatibility context.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   return window.Rebuild();
@@ -32,6 +70,7 @@ gl_context_t CreateGLContext(window_c &window) {
     SDL_GL_DeleteContext(context);
     return nullptr;
   }
+  SDL_GL_SetSwapInterval(frame_sink ? 0 : 1); // a driver without vertical sync refuses; fine
   return context;
 }
 
@@ -52,4 +91,17 @@ void GetGLFormatBits(int32_t &color_bits, int32_t &depth_bits) {
   depth_bits = depth;
 }
 
-void SwapGLBuffers(window_c &window) { SDL_GL_SwapWindow(window.GetSDLWindow()); }
+void SwapGLBuffers(window_c &window) {
+  if (frame_sink)
+    ReadBackFrame(window);
+  SDL_GL_SwapWindow(window.GetSDLWindow());
+  swap_count++;
+}
+
+uint32_t GetGLSwapCount() { return swap_count; }
+
+gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink) {
+  gl_frame_sink_c *previous = frame_sink;
+  frame_sink = sink;
+  return previous;
+}

@@ -15,7 +15,10 @@ using gl_context_t = void *;
 bool SetGLPixelFormat(window_c &window, int32_t color_bits, int32_t depth_bits);
 
 // Creates an OpenGL context on the window and makes it current; null on failure (a context that
-// cannot be made current is deleted again).
+// cannot be made current is deleted again). Where the driver offers it, buffer swaps then wait
+// for the display's vertical retrace, so that frames are paced by the display and the main loop
+// does not spin; while a frame sink is installed they do not wait (captures run as fast as they
+// can).
 gl_context_t CreateGLContext(window_c &window);
 
 // Makes no context current, then deletes the context.
@@ -24,5 +27,21 @@ void DeleteGLContext(gl_context_t context);
 // The colour and depth bits of the current context's pixel format, as actually obtained.
 void GetGLFormatBits(int32_t &color_bits, int32_t &depth_bits);
 
-// Shows the back buffer.
+// Shows the back buffer. With a frame sink installed, the back buffer is read back and handed to
+// the sink first.
 void SwapGLBuffers(window_c &window);
+
+// How many buffer swaps there have been: a tick that did not change it showed no frame.
+uint32_t GetGLSwapCount();
+
+// Receives every frame that is shown, as it is about to be shown.
+class gl_frame_sink_c {
+public:
+  virtual ~gl_frame_sink_c() = default;
+  // rgb holds height rows of width pixels, top row first, three bytes (red, green, blue) per
+  // pixel and no padding; it is valid during the call only.
+  virtual void Frame(int32_t width, int32_t height, const uint8_t *rgb) = 0;
+};
+
+// Installs a frame sink and returns the previous one; null installs none.
+gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink);

@@ -3,28 +3,30 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/sound_output.h"
+
 // A wave output stream on the default sound device, fed by polling: no callback of the device
 // reaches the program. The stream keeps a fixed number of blocks of block length × channels ×
 // bytes per sample; writes fill the current block in order, and every full block is handed to
 // the device, which plays the blocks back to back. A write that needs a block while all of them
 // are queued on the device waits, in sleeps of 20 ms, until the device has played one.
-class wave_output_c {
+class wave_output_c : public sound_output_c {
 public:
   wave_output_c() = default;
   wave_output_c(const wave_output_c &) = delete;
   wave_output_c &operator=(const wave_output_c &) = delete;
-  ~wave_output_c() { Close(); }
+  ~wave_output_c() override { Close(); }
 
   // Opens the device for PCM at the rate, with one or two channels of 16-bit samples; false
   // when the device cannot be opened or the block sizes are unusable.
   bool Open(int32_t rate, bool stereo, int32_t bits, int32_t block_length, int32_t blocks);
   bool IsOpen() const { return device != 0; }
 
-  void Write(const void *data, int32_t count);
+  void Write(const void *data, int32_t count) override;
   // Hands the partly filled block, if any, to the device.
-  void Flush();
+  void Flush() override;
   // Whether Close waits for the queued audio to play out (it does unless told otherwise).
-  void SetWaitOnClose(bool wait) { wait_on_close = wait; }
+  void SetWaitOnClose(bool wait) override { wait_on_close = wait; }
   // Flushes, waits for the queue to play out unless waiting was switched off (polling every
   // 50 ms), then stops and closes the device.
   void Close();

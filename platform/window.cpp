@@ -78,6 +78,10 @@ bool window_c::PollEvent(window_event_e &event) {
 
 void window_c::WaitEvent() { SDL_WaitEvent(nullptr); }
 
+void window_c::WaitEvent(uint32_t milliseconds) {
+  SDL_WaitEventTimeout(nullptr, int(milliseconds));
+}
+
 bool window_c::HasFocus() const {
   return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }

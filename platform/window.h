@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 // What the main loop needs to know of the window system's events.
@@ -24,6 +26,8 @@ public:
   bool PollEvent(window_event_e &event);
   // Blocks until an event arrives.
   void WaitEvent();
+  // Blocks until an event arrives or the milliseconds have passed, whichever comes first.
+  void WaitEvent(uint32_t milliseconds);
   // Whether the window has the input focus now.
   bool HasFocus() const;
 

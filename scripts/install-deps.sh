@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev
   # headless display, sound and image tools used by the tests and the sample demo
-  xvfb xauth x11-utils xdotool mesa-utils imagemagick lame mpg123 sox
+  xvfb xauth x11-utils xdotool mesa-utils imagemagick lame mpg123 sox time
   # real LightWave and 3D Studio files the loader tests read
   assimp-testmodels
 )

@@ -1,6 +1,7 @@
 // Runs the real player on packed demos.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -100,6 +101,22 @@ TEST_F(music_demo_f, WaitsLastAsLongAsTheySay) {
   // the player must end by itself soon after them.
   EXPECT_GE(result.seconds, 1.5);
   EXPECT_LT(result.seconds, 6.0);
+}
+
+TEST_F(music_demo_f, DoesNotSpinWhileWaiting) {
+  // The music is decoded well ahead in the first ticks; after that the player has nothing to do
+  // but wait. Measured by GNU time, with a bound a busy machine keeps: a spinning loop takes
+  // most of a core.
+  player_result_c result =
+      demo.Play("DEMO\nAddObject m MP3_PLAYER music.mp3\nAddEvent m start PLAY\nWait 3\n",
+                "/usr/bin/time -o time.txt -f '%U %S %e'");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  double user = 0, system = 0, wall = 0;
+  ASSERT_EQ(std::sscanf(ReadFileBytes(demo.Path("time.txt")).c_str(), "%lf %lf %lf", &user, &system,
+                        &wall),
+            3);
+  EXPECT_GE(wall, 3.0);
+  EXPECT_LT(user + system, 0.25 * wall) << "user " << user << " s, system " << system << " s";
 }
 
 TEST_F(music_demo_f, EscapeEndsTheDemo) {

@@ -162,12 +162,21 @@ TEST_F(Mp3PlayerTest, CreationErrors) {
       {stereo, 1e9f, 4, "DEMO", "Could not create wave output stream!"},
       {missing, 0.25f, 4, "FSHELL", "File does not exist!"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.file + " " + std::to_string(c.block_length) + " " + std::to_string(c.blocks));
-    EXPECT_EQ(FatalErrorOf(
-                  [&] { mp3_player_object_c("music", c.file.c_str(), c.block_length, c.blocks); }),
-              std::string(c.module) + "|" + c.file + "|" + c.message);
+  // A capture's sound file refuses what the sound card refuses.
+  std::string capture = Temp("sound.wav");
+  for (bool capturing : {false, true}) {
+    SetMusicCapture(capturing ? capture.c_str() : nullptr);
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.file + " " + std::to_string(c.block_length) + " " + std::to_string(c.blocks) +
+                   (capturing ? " captured" : ""));
+      EXPECT_EQ(FatalErrorOf([&] {
+                  mp3_player_object_c("music", c.file.c_str(), c.block_length, c.blocks);
+                }),
+                std::string(c.module) + "|" + c.file + "|" + c.message);
+    }
   }
+  SetMusicCapture(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(capture));
 }
 
 // Damaged and cut music: the decoder either refuses it at opening or decodes what it can and

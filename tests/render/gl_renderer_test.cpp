@@ -39,6 +39,12 @@ protected:
   window_c window;
 };
 
+TEST_F(gl_renderer_f, ARendererWithoutRequestedBitsStillGetsADepthBuffer) {
+  // Scenes are drawn with depth testing: "let the format choose" must not mean no depth buffer.
+  windowed_gl_renderer_c renderer(&window, 0, 0);
+  EXPECT_GE(renderer.GetDepthBits(), 16);
+}
+
 TEST_F(gl_renderer_f, WindowedRendererTakesTheWindowSizeAndClears) {
   windowed_gl_renderer_c renderer(&window, 24, 16);
   EXPECT_EQ(renderer.GetWidth(), window.GetWidth());

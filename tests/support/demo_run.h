@@ -83,8 +83,8 @@ public:
                    "export DISPLAY=:$(cat display.txt)\n"
                    "start=$(date +%s%N)\n"
                    "SDL_AUDIODRIVER=dummy " +
-                       environment + " '" + BinDir() +
-                       "/k-vale' --batch 2>stderr.txt &\n"
+                       environment + " '" + BinDir() + "/k-vale' " + arguments +
+                       " 2>stderr.txt &\n"
                        "PLAYER=$!\n" +
                        driver +
                        "\n"
@@ -109,6 +109,9 @@ public:
     return {code == 124 ? -1 : code, ReadFileBytes(Path("stdout.txt")),
             ReadFileBytes(Path("stderr.txt"))};
   }
+
+  // The player's command line for Run and Play.
+  std::string arguments = "--batch";
 
 private:
   std::filesystem::path directory;

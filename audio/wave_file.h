@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sound_output.h"
+
+class ollfile_c;
+
+// Records music into a 16-bit PCM WAV file as a sound card would play it, with the program's
+// clock standing in for the card's: from the file's start, every second on the clock is one
+// second of the file. Written audio queues and plays back to back; while nothing
+// is queued the file gets silence. Nothing waits: a capture runs on a clock that steps once per
+// tick (fixed_step_clock_c), and the file stays in step with it. Closing ends the file at the
+// clock's time, dropping what is still queued unless waiting on close is on, in which case the
+// queue plays out into the file first. File errors are those of the file layer, with the
+// file's name.
+class wave_file_c : public sound_output_c {
+public:
+  wave_file_c();
+  wave_file_c(const wave_file_c &) = delete;
+  wave_file_c &operator=(const wave_file_c &) = delete;
+  ~wave_file_c() override;
+
+  // Creates the file for PCM at the rate with one or two channels of 16-bit samples; its first
+  // sample is at the clock reading start (a file opened later begins with silence since then).
+  // False, with no file made, for the same formats and block sizes a sound card output refuses.
+  bool Open(const char *file_name, uint32_t start, int32_t rate, bool stereo, int32_t bits,
+            int32_t block_length, int32_t blocks);
+  bool IsOpen() const { return file != nullptr; }
+
+  void Write(const void *data, int32_t count) override;
+  // Brings the file up to the clock's time.
+  void Flush() override;
+  void SetWaitOnClose(bool wait) override { wait_on_close = wait; }
+  // Ends the file (see above), writes the final sizes into its header and closes it.
+  void Close();
+
+private:
+  void Finish();
+  void PlayUntil(uint64_t frame);
+  uint64_t FramesDue() const;
+  void WriteSilence(uint64_t frames);
+
+  std::string name; // the file layer keeps names by reference
+  std::unique_ptr<ollfile_c> file;
+  int32_t rate = 0;
+  int32_t frame_size = 0; // bytes per sample frame: channels × 2
+  uint32_t start = 0;     // clock reading at the file's first sample
+  uint64_t played = 0;    // sample frames in the file
+  std::vector<uint8_t> queue;
+  size_t queue_start = 0; // bytes of the queue already in the file
+  bool wait_on_close = true;
+};

@@ -1,0 +1,106 @@
+// PNG encoding through libpng, into memory.
+//
+// As in the decoder, libpng's error callback jumps back to the setjmp in EncodePng, which cleans
+// up and raises the fatal error there, so no C++ exception ever unwinds through the library.
+
+#include "image/png_encoder.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+#include <zlib.h>
+
+#include "base/error.h"
+#include "image/image.h"
+
+namespace {
+
+const char *module = "IMAGE";
+
+// What the callbacks and the error path share; libpng holds its address.
+struct png_writer_c {
+  std::vector<uint8_t> *out;
+  char message[256];
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_bytep *rows = nullptr;
+};
+
+void OnError(png_structp png, png_const_charp text) {
+  auto &writer = *static_cast<png_writer_c *>(png_get_error_ptr(png));
+  std::strncpy(writer.message, text ? text : "", sizeof writer.message - 1);
+  writer.message[sizeof writer.message - 1] = 0;
+  png_longjmp(png, 1);
+}
+
+// Encoding our own pixels raises no warning worth showing.
+void OnWarning(png_structp, png_const_charp) {}
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
+  auto &writer = *static_cast<png_writer_c *>(png_get_io_ptr(png));
+  bool failed = false;
+  try {
+    writer.out->insert(writer.out->end(), data, data + count);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed)
+    png_error(png, "Out of memory!");
+}
+
+void FlushMemory(png_structp) {}
+
+// The encoding steps between the setjmp and the clean-up; any libpng error jumps out of them.
+void WriteImage(png_writer_c &writer, const image_c &image) {
+  png_structp png = writer.png;
+  png_infop info = writer.info;
+  png_set_write_fn(png, &writer, WriteToMemory, FlushMemory);
+  bool grey = image.depth == 8;
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+               grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, Z_BEST_SPEED); // captures write many frames
+  png_write_info(png, info);
+  if (image.depth > 8)
+    png_set_bgr(png); // positive depths are blue first
+  if (image.depth == 32 || image.depth == -32)
+    png_set_filler(png, 0, PNG_FILLER_AFTER); // the fourth byte is dropped
+  writer.rows = new (std::nothrow) png_bytep[image.height > 0 ? image.height : 1];
+  if (!writer.rows)
+    png_error(png, "Out of memory!");
+  for (int32_t y = 0; y < image.height; y++)
+    writer.rows[y] = image.pixels + int64_t(y) * image.RowSize();
+  png_write_image(png, writer.rows);
+  png_write_end(png, nullptr);
+}
+
+} // namespace
+
+void EncodePng(const image_c &image, const char *name, std::vector<uint8_t> &png) {
+  png.clear();
+  if (image.depth != 8 && image.depth != 24 && image.depth != -24 && image.depth != 32 &&
+      image.depth != -32)
+    FatalError(module, name, "Unsupported color depth!");
+  png_writer_c writer;
+  writer.out = &png;
+  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, OnError, OnWarning);
+  if (writer.png)
+    writer.info = png_create_info_struct(writer.png);
+  if (!writer.info) {
+    png_destroy_write_struct(writer.png ? &writer.png : nullptr, nullptr);
+    FatalError(module, name, "Out of memory!");
+  }
+
+  if (setjmp(png_jmpbuf(writer.png)) == 0) {
+    WriteImage(writer, image);
+    png_destroy_write_struct(&writer.png, &writer.info);
+    delete[] writer.rows;
+    return;
+  }
+  png_destroy_write_struct(&writer.png, &writer.info);
+  delete[] writer.rows;
+  png.clear();
+  FatalError(module, name, writer.message);
+}
