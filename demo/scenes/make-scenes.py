@@ -90,7 +90,7 @@ def ball():
         if frame:
             lines.append("WaitFor %d" % frame)
             lines.append("MoveCamera eye " + vector(0, 0, 1.5 / (10 * FPS)))
-            lines.append("RotateObject flag.scn " + vector(0, 0, 0.5))
+            lines.append("RotateObject flag.scn " + vector(0, 0, 0.1))
         if frame == 2 * FPS:
             lines.append("; The crate has gone: the ball takes the whole screen.")
             lines.append("Background 1")

@@ -1,0 +1,291 @@
+// Captures: the timeline on a fixed-step clock, and the real player writing frames and sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/demo.h"
+#include "image/decoders.h"
+#include "image/image.h"
+#include "platform/clock.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/music_files.h"
+
+namespace {
+
+std::vector<float> advances;
+
+struct stepper_c : demo_object_c {
+  using demo_object_c::demo_object_c;
+  bool Update() override { return true; }
+  bool Advance(float seconds) override {
+    advances.push_back(seconds);
+    return true;
+  }
+};
+
+demo_object_c *MakeStepper(demo_c &, script_c &, const char *name) { return new stepper_c(name); }
+
+// How many ticks a "Wait seconds" at the start of a script lasts when every tick adds one
+// float step to the demo clock, as the timeline does.
+int TicksToWait(float seconds, int32_t fps) {
+  int ticks = 0;
+  for (float t = 0; t < seconds; t += float(1.0 / fps))
+    ticks++;
+  return ticks;
+}
+
+TEST(CaptureClock, EveryTickAdvancesTheDemoByExactlyOneStep) {
+  memory_files_c memory;
+  memory.files["k-vale.dem"] = "DEMO\nAddObject s STEPPER\nWait 100\n";
+  demo_c::AddObjectType("STEPPER", MakeStepper);
+  for (int32_t fps : {60, 25, 7}) {
+    SCOPED_TRACE(fps);
+    fixed_step_clock_c clock(fps);
+    clock_c *previous = SetClock(&clock);
+    advances.clear();
+    {
+      demo_c demo(nullptr, "K-Vale", "k-vale.dem");
+      for (int i = 0; i < 3 * fps; i++) {
+        clock.Step();
+        ASSERT_TRUE(demo.Tick());
+      }
+      float expected = 0;
+      for (int i = 0; i < 3 * fps; i++)
+        expected += float(1.0 / fps);
+      EXPECT_EQ(demo.GetCurrentTime(), expected);
+    }
+    SetClock(previous);
+    ASSERT_EQ(advances.size(), size_t(3 * fps));
+    for (float seconds : advances)
+      EXPECT_EQ(seconds, float(1.0 / fps));
+  }
+}
+
+std::string WavData(const std::string &wav) { return wav.size() > 44 ? wav.substr(44) : ""; }
+
+uint32_t LE32(const std::string &bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+         uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+class capture_f : public ::testing::Test {
+protected:
+  // Captures the packed demo into out/ (whose old contents go first) and returns the result.
+  player_result_c Capture(const std::string &arguments) {
+    std::filesystem::remove_all(demo.Path("out"));
+    demo.arguments = arguments;
+    // No stored display settings: a renderer takes the window as it is.
+    return demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  }
+  // The files of out/ by name, with their bytes.
+  std::vector<std::pair<std::string, std::string>> Files() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto &entry : std::filesystem::directory_iterator(demo.Path("out")))
+      files.push_back({entry.path().filename().string(), ReadFileBytes(entry.path().string())});
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  demo_run_c demo;
+};
+
+TEST_F(capture_f, MusicGoesIntoTheSoundFileInStepWithTheClock) {
+  std::string mp3 = demo.Path("music.mp3");
+  ASSERT_TRUE(MakeMp3(mp3, 22050, 2, 3.0));
+  std::string music = ReferencePcm(mp3);
+  demo.Write("music.mp3", ReadFileBytes(mp3));
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject m MP3_PLAYER music.mp3\n"
+                           "Wait 0.5\n"
+                           "AddEvent m p PLAY\n"
+                           "Wait 1.5\n");
+  demo.Pack();
+  const int32_t fps = 20;
+  player_result_c result = Capture("--capture out --fps 20");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  auto first = Files();
+  ASSERT_EQ(first.size(), 1u); // no renderer, no frames
+  ASSERT_EQ(first[0].first, "sound.wav");
+  std::string wav = first[0].second;
+  EXPECT_EQ(LE32(wav, 24), 22050u);
+  EXPECT_EQ(LE32(wav, 40), wav.size() - 44);
+
+  // As long as the demo ran: every tick but the last, which found the script at its end.
+  std::string data = WavData(wav);
+  const double frame_bytes = 4, rate = 22050;
+  int ticks = TicksToWait(2.0f, fps) + 1;
+  EXPECT_NEAR(data.size() / frame_bytes / rate, double(ticks) / fps, 1.0 / rate);
+
+  // Silence until the PLAY event, then the music as mpg123 decodes it, cut where the demo ended.
+  size_t start = data.find_first_not_of('\0');
+  size_t lead = music.find_first_not_of('\0');
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_GE(start, lead);
+  start -= lead;
+  EXPECT_EQ(start % 4, 0u);
+  EXPECT_NEAR(start / frame_bytes / rate, 0.5, 2.0 / fps);
+  ASSERT_LT(data.size() - start, music.size());
+  EXPECT_TRUE(data.compare(start, std::string::npos, music, 0, data.size() - start) == 0)
+      << "the sound file differs from the decoded music";
+
+  ASSERT_EQ(Capture("--batch --capture out --fps 20").exit_code, 0);
+  EXPECT_TRUE(Files() == first) << "a second capture gave other bytes";
+}
+
+TEST_F(capture_f, EveryFrameShownIsWrittenAndTheSoundLastsAsLong) {
+  std::string mp3 = demo.Path("music.mp3");
+  ASSERT_TRUE(MakeMp3(mp3, 22050, 1, 3.0));
+  demo.Write("music.mp3", ReadFileBytes(mp3));
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject m MP3_PLAYER music.mp3\n"
+                           "AddEvent m p PLAY\n"
+                           "Wait 1\n");
+  demo.Pack();
+  const int32_t fps = 25;
+  player_result_c result = Capture("--capture out --fps 25");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  auto first = Files();
+  int frames = TicksToWait(1.0f, fps); // the renderer shows one frame per tick
+  ASSERT_EQ(first.size(), size_t(frames) + 1);
+  for (int i = 0; i < frames; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", i);
+    ASSERT_EQ(first[size_t(i)].first, name);
+  }
+  image_c image;
+  const std::string &png = first[0].second;
+  DecodePng(image, "000000.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
+            -24);
+  EXPECT_EQ(image.width, 640); // the test display's size
+  EXPECT_EQ(image.height, 480);
+
+  ASSERT_EQ(first.back().first, "sound.wav");
+  double sound_seconds = WavData(first.back().second).size() / 2.0 / 22050;
+  EXPECT_NEAR(sound_seconds, double(frames) / fps, 0.25) << "more than a block apart";
+
+  ASSERT_EQ(Capture("--capture out --fps 25").exit_code, 0);
+  EXPECT_TRUE(Files() == first) << "a second capture gave other bytes";
+}
+
+TEST_F(capture_f, ADirectoryThatCannotBeMadeIsAnErrorBeforeAnythingPlays) {
+  demo.Write("k-vale.dem", "DEMO\nWait 1\n");
+  demo.Pack();
+  // k-vale.zar is a file: neither it nor anything below it can be a directory.
+  for (const char *directory : {"k-vale.zar", "k-vale.zar/frames"}) {
+    SCOPED_TRACE(directory);
+    demo.arguments = std::string("--capture ") + directory;
+    player_result_c result = demo.Run();
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.errors, std::string("\n*** K-Vale Error [") + directory +
+                                 "]: Unable to create capture directory!\n");
+  }
+  // A missing directory is made, parents and all.
+  demo.arguments = "--capture new/frames";
+  EXPECT_EQ(demo.Run().exit_code, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(demo.Path("new/frames")));
+}
+
+TEST(CaptureArguments, FpsMustBeAPositiveWholeNumberWithACapture) {
+  demo_run_c demo;
+  for (const char *arguments :
+       {"--capture out --fps 0", "--capture out --fps -5", "--capture out --fps 2.5",
+        "--capture out --fps 30x", "--capture out --fps ''", "--capture out --fps 99999999999",
+        "--capture out --fps", "--fps 30", "--capture", "--capture a --capture b",
+        "--capture out --fps 30 --fps 30", "--batch --batch", "--dump x --batch"}) {
+    std::string command =
+        "cd '" + demo.Path(".") + "' && " + BinDir() + "/k-vale " + arguments + " 2>usage.txt";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
+    EXPECT_EQ(ReadFileBytes(demo.Path("usage.txt")).rfind("usage: ", 0), 0u) << arguments;
+    EXPECT_FALSE(std::filesystem::exists(demo.Path("out"))) << arguments;
+  }
+}
+
+// The colour of a pixel of a captured frame, as 0xRRGGBB.
+uint32_t FramePixel(const std::string &png, int x, int y) {
+  image_c image;
+  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
+            -24);
+  const uint8_t *pixel = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+  return (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | pixel[2];
+}
+
+uint8_t Red(uint32_t color) { return uint8_t(color >> 16); }
+uint8_t Green(uint32_t color) { return uint8_t(color >> 8); }
+uint8_t Blue(uint32_t color) { return uint8_t(color); }
+
+// The sample demo as its run script packs it, captured at 10 frames a second.
+TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
+  std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
+                        BinDir() + "' '" + demo.Path("k-vale.zar") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const int32_t fps = 10;
+  player_result_c result = Capture("--capture out --fps 10");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  auto first = Files();
+  // A frame a tick until the script's last "WaitFor 16.5".
+  const int frames = TicksToWait(16.5f, fps);
+  ASSERT_EQ(first.size(), size_t(frames) + 1);
+
+  // Frame i shows the demo at i / 10 s (the 640 x 480 test display; y counts from the top).
+  struct {
+    const char *name;
+    int frame, x, y;
+    bool (*expected)(uint32_t color);
+  } cases[] = {
+      // The crate scene's first frame: the camera looks at the crate face on from 6 units;
+      // the crate's face fills the middle (its picture is brown planks)...
+      {"crate in the middle", 0, 320, 240,
+       [](uint32_t c) { return Red(c) > 60 && Red(c) > Blue(c) + 20; }},
+      // ... the red flag shows beside it ...
+      {"flag beside the crate", 0, 505, 240,
+       [](uint32_t c) { return Red(c) > 100 && Green(c) < 60 && Blue(c) < 60; }},
+      // ... and the corners are the black background.
+      {"background in the corner", 0, 5, 5, [](uint32_t c) { return c == 0; }},
+      // At 7 s the ball scene is a window at the top right, drawn over the crate scene without
+      // clearing it: the ball's unlit side hides the red flag there, and the crate still turns
+      // in the middle of the screen.
+      {"ball in its window", 70, 477, 122,
+       [](uint32_t c) { return Red(c) < 40 && Green(c) < 40 && Blue(c) < 40; }},
+      {"crate still beside it", 70, 320, 300, [](uint32_t c) { return Red(c) > Blue(c); }},
+      // At 12 s the ball has the whole screen; the cold light shines on it from the camera's
+      // side.
+      {"ball alone", 120, 320, 240, [](uint32_t c) { return Blue(c) > 100 && Blue(c) > Red(c); }},
+      {"black around it", 120, 5, 5, [](uint32_t c) { return c == 0; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(size_t(c.frame), first.size());
+    uint32_t color = FramePixel(first[size_t(c.frame)].second, c.x, c.y);
+    EXPECT_TRUE(c.expected(color)) << std::hex << color;
+  }
+
+  // The soundtrack from the first tick on, as mpg123 decodes it, for as long as the demo ran.
+  ASSERT_EQ(first.back().first, "sound.wav");
+  std::string data = WavData(first.back().second);
+  std::string music = ReferencePcm(BinDir() + "/demo-music.mp3");
+  EXPECT_NEAR(data.size() / 4.0 / 44100, double(frames) / fps, 0.25);
+  size_t start = data.find_first_not_of('\0');
+  size_t lead = music.find_first_not_of('\0');
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_GE(start, lead);
+  start -= lead;
+  EXPECT_NEAR(start / 4.0 / 44100, 0.0, 2.0 / fps);
+  const size_t compared = std::min(data.size() - start, music.size());
+  EXPECT_TRUE(data.compare(start, compared, music, 0, compared) == 0)
+      << "the sound file differs from the decoded music";
+
+  ASSERT_EQ(Capture("--capture out --fps 10").exit_code, 0);
+  EXPECT_TRUE(Files() == first) << "a second capture gave other bytes";
+}
+
+} // namespace
