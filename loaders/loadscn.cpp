@@ -390,13 +390,9 @@ void loadscn_c::Execute(int command) {
   case SCALE_OBJECT:
     Place(*FindObject(GetString(1)), SCALE);
     break;
-  case SHOW_OBJECT: {
-    object_c *object = FindObject(GetString(1));
-    const bool show = GetInt(2) != 0;
-    object->item_flags = show ? uint16_t(object->item_flags | object_c::ITEM_VISIBLE)
-                              : uint16_t(object->item_flags & ~object_c::ITEM_VISIBLE);
+  case SHOW_OBJECT:
+    FindObject(GetString(1))->SetItemFlag(object_c::ITEM_VISIBLE, GetInt(2) != 0);
     break;
-  }
   case RESET_OBJECT:
     FindObject(GetString(1))->SetTime(0.0f);
     break;
@@ -404,10 +400,10 @@ void loadscn_c::Execute(int command) {
     SetViewport();
     break;
   case CLEAR_BUFFERS:
-    SetSceneFlag(scene_c::SCENE_CLEAR_BUFFERS);
+    scene->SetItemFlag(scene_c::SCENE_CLEAR_BUFFERS, GetInt(1) != 0);
     break;
   case BACKGROUND:
-    SetSceneFlag(scene_c::SCENE_BACKGROUND);
+    scene->SetItemFlag(scene_c::SCENE_BACKGROUND, GetInt(1) != 0);
     break;
   case ADD_PRE_PROCESS:
     AddProcess(scene->pre_processes);
@@ -490,9 +486,4 @@ void loadscn_c::SetViewport() {
   scene->viewport_height = height;
   scene->viewport_x = GetFloat("X", (1.0f - width) * 0.5f);
   scene->viewport_y = GetFloat("Y", (1.0f - height) * 0.5f);
-}
-
-void loadscn_c::SetSceneFlag(uint16_t flag) {
-  scene->item_flags =
-      GetInt(1) != 0 ? uint16_t(scene->item_flags | flag) : uint16_t(scene->item_flags & ~flag);
 }

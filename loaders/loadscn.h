@@ -75,7 +75,6 @@ private:
   bool IncludeScene();
   void LoadObject();
   void SetViewport();
-  void SetSceneFlag(uint16_t flag);
 
   std::unique_ptr<ifsfile_c> text;
   scene_c *scene = nullptr;       // not owned

@@ -49,6 +49,10 @@ public:
   virtual void Dump(std::ostream &out);
 
   const char *GetName() const { return name; }
+  // Sets or clears item flag bits.
+  void SetItemFlag(uint16_t flag, bool on) {
+    item_flags = on ? uint16_t(item_flags | flag) : uint16_t(item_flags & ~flag);
+  }
 
   // The pivot point; stored negated, as the translation applied before scaling.
   void SetPivot(const vec3_c &point) { pivot.Set(-point.x, -point.y, -point.z); }

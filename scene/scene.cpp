@@ -67,7 +67,7 @@ scene_c::scene_c(const char *scene_name) : object_c(scene_name) {
 scene_c::~scene_c() {
   fog.reset();
   backdrop.reset();
-  order.reset();
+  order.clear();
   objects.DeleteAll();
   lights.DeleteAll();
   cameras.DeleteAll();
@@ -85,23 +85,19 @@ void scene_c::Prepare() {
 void scene_c::OrderItems() {
   const int32_t n = objects.Count() + lights.Count();
   if (n == 0) {
-    order.reset();
-    order_count = order_capacity = 0;
+    std::vector<transformation_c *>().swap(order);
     return;
   }
-  if (n > order_capacity) {
+  {
     error_c context(module, GetName(), true);
-    order.reset();
-    order.reset(new transformation_c *[n]);
-    order_capacity = n;
+    order.resize(size_t(n));
   }
-  transformation_c **items = order.get();
+  transformation_c **items = order.data();
   int32_t filled = 0;
   for (object_c *object = objects.Head(); object; object = object->Next())
     items[filled++] = object;
   for (light_c *light = lights.Head(); light; light = light->Next())
     items[filled++] = light;
-  order_count = n;
   if (n == 1)
     return;
 
@@ -152,8 +148,8 @@ void scene_c::ComputeBox() {
 }
 
 void scene_c::UpdateItems(camera_c *camera, transformation_c *enclosing) {
-  for (int32_t i = 0; i < order_count; i++)
-    order[i]->Update(enclosing);
+  for (transformation_c *item : order)
+    item->Update(enclosing);
   if (!camera)
     return;
   camera->Update();
@@ -243,50 +239,41 @@ void scene_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32
     object->Draw(renderer, scene, camera, clip_flags);
 }
 
-bool scene_c::SetTime(float seconds) {
-  playing_time = seconds;
+// Sets or advances every clock, then every object, by the change given for one of them; a clock
+// that stops hides the scene.
+template <class change_t> bool scene_c::ChangeTime(change_t change) {
   bool running = true;
   for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
-    running = clock->SetTime(seconds) && running;
+    running = change(*clock) && running;
   for (object_c *object = objects.Head(); object; object = object->Next())
-    object->SetTime(seconds);
+    change(*object);
   if (!running)
-    item_flags &= uint16_t(~ITEM_VISIBLE);
+    SetItemFlag(ITEM_VISIBLE, false);
   return running;
+}
+
+bool scene_c::SetTime(float seconds) {
+  playing_time = seconds;
+  return ChangeTime([seconds](auto &item) { return item.SetTime(seconds); });
 }
 
 bool scene_c::AdvanceTime(float seconds) {
   playing_time += seconds;
-  bool running = true;
-  for (frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next())
-    running = clock->AdvanceTime(seconds) && running;
-  for (object_c *object = objects.Head(); object; object = object->Next())
-    object->AdvanceTime(seconds);
-  if (!running)
-    item_flags &= uint16_t(~ITEM_VISIBLE);
-  return running;
+  return ChangeTime([seconds](auto &item) { return item.AdvanceTime(seconds); });
 }
 
-int32_t scene_c::CountPoints() {
+int32_t scene_c::SumOverObjects(int32_t (object_c::*count)()) {
   int32_t sum = 0;
   for (object_c *object = objects.Head(); object; object = object->Next())
-    sum += object->CountPoints();
+    sum += (object->*count)();
   return sum;
 }
 
-int32_t scene_c::CountFaces() {
-  int32_t sum = 0;
-  for (object_c *object = objects.Head(); object; object = object->Next())
-    sum += object->CountFaces();
-  return sum;
-}
+int32_t scene_c::CountPoints() { return SumOverObjects(&object_c::CountPoints); }
 
-int32_t scene_c::CountMaterials() {
-  int32_t sum = 0;
-  for (object_c *object = objects.Head(); object; object = object->Next())
-    sum += object->CountMaterials();
-  return sum;
-}
+int32_t scene_c::CountFaces() { return SumOverObjects(&object_c::CountFaces); }
+
+int32_t scene_c::CountMaterials() { return SumOverObjects(&object_c::CountMaterials); }
 
 void scene_c::Dump(std::ostream &out) {
   out << "SCENE \"" << GetName() << "\"\n";

@@ -78,8 +78,8 @@ public:
   float GetSceneTime() const;
 
   // The items in evaluation order: objects then lights, each after what it depends on.
-  transformation_c *const *GetOrder() const { return order.get(); }
-  int32_t GetOrderCount() const { return order_count; }
+  transformation_c *const *GetOrder() const { return order.data(); }
+  int32_t GetOrderCount() const { return int32_t(order.size()); }
 
   // The scripts still running, outermost first. Only the innermost (the last) is resumed: a
   // script that included another one which is still running goes on once that one has
@@ -106,8 +106,8 @@ public:
 private:
   void OrderItems();
   void ComputeBox();
+  template <class change_t> bool ChangeTime(change_t change);
+  int32_t SumOverObjects(int32_t (object_c::*count)());
 
-  std::unique_ptr<transformation_c *[]> order;
-  int32_t order_count = 0;
-  int32_t order_capacity = 0;
+  std::vector<transformation_c *> order;
 };

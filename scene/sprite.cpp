@@ -44,9 +44,9 @@ void sprite_c::Load(const ifsfile_c &file, renderer_c *renderer) {
       has_alpha = true;
       alpha_inverted = EqualsNoCase(command, "TransparencyMap");
     } else if (EqualsNoCase(command, "DepthTest")) {
-      SetFlag(SPRITE_DEPTH_TEST, script.GetInt(1) != 0);
+      SetItemFlag(SPRITE_DEPTH_TEST, script.GetInt(1) != 0);
     } else if (EqualsNoCase(command, "Additive")) {
-      SetFlag(SPRITE_ADDITIVE, script.GetInt(1) != 0);
+      SetItemFlag(SPRITE_ADDITIVE, script.GetInt(1) != 0);
     } else {
       script.Error("Unknown command!");
     }
@@ -56,10 +56,6 @@ void sprite_c::Load(const ifsfile_c &file, renderer_c *renderer) {
   color_map.reset(new (std::nothrow) image_map_c(
       renderer, color_name.c_str(), has_alpha ? alpha_name.c_str() : nullptr, alpha_inverted,
       mipmapping, filtering, high_quality));
-}
-
-void sprite_c::SetFlag(uint16_t flag, bool on) {
-  item_flags = on ? uint16_t(item_flags | flag) : uint16_t(item_flags & ~flag);
 }
 
 void sprite_c::Update(transformation_c *enclosing) {

@@ -40,7 +40,4 @@ public:
 
   std::unique_ptr<map_c> color_map;
   mat34_c camera_facing; // object to clip space for the current draw
-
-private:
-  void SetFlag(uint16_t flag, bool on);
 };

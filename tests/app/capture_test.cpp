@@ -75,6 +75,14 @@ uint32_t LE32(const std::string &bytes, size_t at) {
          uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
+// Where the decoded music starts in the captured sound data, its leading silence lined up with
+// the music's own; npos when the sound is silent or starts too early for the music.
+size_t MusicStart(const std::string &data, const std::string &music) {
+  size_t start = data.find_first_not_of('\0');
+  size_t lead = music.find_first_not_of('\0');
+  return start == std::string::npos || start < lead ? std::string::npos : start - lead;
+}
+
 class capture_f : public ::testing::Test {
 protected:
   // Captures the packed demo into out/ (whose old contents go first) and returns the result.
@@ -124,11 +132,8 @@ TEST_F(capture_f, MusicGoesIntoTheSoundFileInStepWithTheClock) {
   EXPECT_NEAR(data.size() / frame_bytes / rate, double(ticks) / fps, 1.0 / rate);
 
   // Silence until the PLAY event, then the music as mpg123 decodes it, cut where the demo ended.
-  size_t start = data.find_first_not_of('\0');
-  size_t lead = music.find_first_not_of('\0');
+  size_t start = MusicStart(data, music);
   ASSERT_NE(start, std::string::npos);
-  ASSERT_GE(start, lead);
-  start -= lead;
   EXPECT_EQ(start % 4, 0u);
   EXPECT_NEAR(start / frame_bytes / rate, 0.5, 2.0 / fps);
   ASSERT_LT(data.size() - start, music.size());
@@ -274,11 +279,8 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
   std::string data = WavData(first.back().second);
   std::string music = ReferencePcm(BinDir() + "/demo-music.mp3");
   EXPECT_NEAR(data.size() / 4.0 / 44100, double(frames) / fps, 0.25);
-  size_t start = data.find_first_not_of('\0');
-  size_t lead = music.find_first_not_of('\0');
+  size_t start = MusicStart(data, music);
   ASSERT_NE(start, std::string::npos);
-  ASSERT_GE(start, lead);
-  start -= lead;
   EXPECT_NEAR(start / 4.0 / 44100, 0.0, 2.0 / fps);
   const size_t compared = std::min(data.size() - start, music.size());
   EXPECT_TRUE(data.compare(start, compared, music, 0, compared) == 0)

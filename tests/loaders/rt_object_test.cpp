@@ -13,6 +13,7 @@
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/texture_request_renderer.h"
 
 namespace {
 
@@ -117,23 +118,6 @@ TEST(RtObject, GetNormalPointsOutOfTheSurface) {
   }
 }
 
-// A headless renderer that notes what each texture is made with.
-class recording_renderer_c : public headless_renderer_c {
-public:
-  texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
-                           bool mipmapping, bool filtering, bool high_quality) override {
-    std::string request = file.GetPath();
-    if (alpha_name)
-      request += std::string(" alpha=") + alpha_name;
-    request += std::string(alpha_inverted ? " inverted" : "") + " mip=" + (mipmapping ? "1" : "0") +
-               " filt=" + (filtering ? "1" : "0") + " hq=" + (high_quality ? "1" : "0");
-    requests.push_back(request);
-    return headless_renderer_c::CreateTexture(file, alpha_name, alpha_inverted, mipmapping,
-                                              filtering, high_quality);
-  }
-  std::vector<std::string> requests;
-};
-
 // The kind and shape of a primitive, in one line.
 std::string Describe(const rt_object_c &object) {
   std::ostringstream out;
@@ -178,7 +162,7 @@ protected:
   }
 
   memory_files_c files;
-  recording_renderer_c renderer;
+  texture_request_renderer_c renderer;
 };
 
 TEST_F(rt_file_f, PrimitiveCommandsMakeTheirShape) {
@@ -275,7 +259,7 @@ TEST_F(rt_file_f, OnlyTheFirstColorMapIsAcquiredWithItsSwitches) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    recording_renderer_c own_renderer;
+    texture_request_renderer_c own_renderer;
     files.files["tunnel.rto"] = std::string("RTOBJECT\nSphere R=1\n") + c.lines;
     std::unique_ptr<rt_object_c> object(LoadRtObject("tunnel.rto", &own_renderer));
     EXPECT_EQ(own_renderer.requests, std::vector<std::string>{c.request});

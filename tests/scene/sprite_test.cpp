@@ -13,25 +13,9 @@
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/texture_request_renderer.h"
 
 namespace {
-
-// A headless renderer that notes what each texture is made with.
-class recording_renderer_c : public headless_renderer_c {
-public:
-  texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
-                           bool mipmapping, bool filtering, bool high_quality) override {
-    std::string request = file.GetPath();
-    if (alpha_name)
-      request += std::string(" alpha=") + alpha_name + (alpha_inverted ? " inverted" : "");
-    request += std::string(" mip=") + (mipmapping ? "1" : "0") +
-               " filt=" + (filtering ? "1" : "0") + " hq=" + (high_quality ? "1" : "0");
-    requests.push_back(request);
-    return headless_renderer_c::CreateTexture(file, alpha_name, alpha_inverted, mipmapping,
-                                              filtering, high_quality);
-  }
-  std::vector<std::string> requests;
-};
 
 // Sprite files in memory with the pictures they name.
 class sprite_file_f : public ::testing::Test {
@@ -84,7 +68,7 @@ TEST_F(sprite_file_f, CommandsChooseThePictureItsAlphaAndTheFlags) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    recording_renderer_c renderer;
+    texture_request_renderer_c renderer;
     // The optimal packing shows the quality wish in the texture's bits: 24 or 16.
     renderer.texture_packing = render_config_c::PACKING_OPTIMAL;
     renderer_c::texture_c *texture;
@@ -119,7 +103,7 @@ TEST_F(sprite_file_f, ErrorsOfTheFile) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    recording_renderer_c renderer;
+    texture_request_renderer_c renderer;
     sprite_c sprite("glow.spr");
     EXPECT_EQ(FatalErrorOf([&] { Load(sprite, c.text, renderer); }), c.error);
     EXPECT_TRUE(renderer.requests.empty());
