@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+int32_t flare_params_c::BoundStreakCount(double count) {
+  if (!(count > 0.0)) // NaN too
+    return 0;
+  return count >= MAX_STREAKS ? MAX_STREAKS : int32_t(count);
+}
+
 void flare_params_c::GetMembers(uint32_t members[MEMBER_COUNT]) const {
   std::memcpy(members, this, sizeof(*this));
 }

@@ -31,6 +31,11 @@ public:
   float streak_width = 0.016666668f;
   float streak_intensity = 0.03f;
 
+  // Streak counts taken from files: negative counts draw nothing and counts above MAX_STREAKS
+  // are taken as MAX_STREAKS, so that no file makes a picture that takes minutes to draw.
+  static const int32_t MAX_STREAKS = 1024;
+  static int32_t BoundStreakCount(double count);
+
   // The members as their 32-bit patterns, in order.
   void GetMembers(uint32_t members[MEMBER_COUNT]) const;
   // The wrapping 32-bit sum of the members' patterns: a short fingerprint for statistics.

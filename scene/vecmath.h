@@ -74,6 +74,7 @@ public:
   vec3_c &Cross(const vec3_c &a, const vec3_c &b) {
     return Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
   }
+  float Length() const { return std::sqrt(x * x + y * y + z * z); }
   float RLength() const { return fast_rsqrt(x * x + y * y + z * z); }
   vec3_c &Normalize() { return Scale(RLength()); }
 
