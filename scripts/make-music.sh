@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Synthesises the sample demo's soundtrack with sox and encodes it with lame:
 #   scripts/make-music.sh OUTPUT.mp3
-# A plucked arpeggio over a soft bass, eight bars of two seconds, 44.1 kHz stereo.
+# A plucked arpeggio over a soft bass, sixteen bars of two seconds, 44.1 kHz stereo.
 set -euo pipefail
 out=$1
 work=$(mktemp -d)
@@ -11,7 +11,7 @@ chords=("A3 C4 E4 A4" "F3 A3 C4 F4" "C4 E4 G4 C5" "G3 B3 D4 G4")
 bass=(A2 F2 C3 G2)
 lead=()
 low=()
-for bar in $(seq 0 7); do
+for bar in $(seq 0 15); do
   chord=(${chords[$((bar % 4))]})
   for step in 0 1 2 3 4 5 6 7; do
     note=${chord[$(((step * 3 + bar) % 4))]}
