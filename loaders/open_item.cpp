@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "files/fshell.h"
 #include "loaders/loadlwo.h"
+#include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
 #include "scene/scene.h"
 #include "scene/sprite.h"
@@ -26,6 +27,7 @@ struct scene_format_c {
 // files are not scene files.
 const std::vector<scene_format_c> &SceneFormats() {
   static const std::vector<scene_format_c> formats = {
+      {loadlws_c::check_header, loadlws_c::Load},
       {loadscn_c::IsSceneFile, loadscn_c::Load},
   };
   return formats;

@@ -91,6 +91,8 @@ public:
 
   // Takes ownership of the time function and drives it after those already added.
   void AddFunction(timefunc_c *function) { functions.Append(function); }
+  // Hands a time function back to the caller, who owns it from then on.
+  void RemoveFunction(timefunc_c *function) { functions.Remove(function); }
   const dl_node_c<timefunc_c> &Functions() const { return functions; }
 
   void SetRepeat(bool repeat) {

@@ -24,7 +24,7 @@ void flare_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32
   if (size <= 0.0f)
     return;
 
-  const fog_c *fog = (item_flags & FLARE_FADE_IN_FOG) ? scene->fog.get() : nullptr;
+  const fog_c *fog = (item_flags & FLARE_FADE_IN_FOG) ? scene->GetFog() : nullptr;
   const bool fixed_in_scene = (item_flags & FLARE_FADE_WITH_DISTANCE) != 0;
   vec3_c p; // the flare in camera space, where it is needed
   if (fog || !fixed_in_scene) {

@@ -166,6 +166,16 @@ void scene_c::SetRepeat(bool repeat) {
     clock->SetRepeat(repeat);
 }
 
+fog_c &scene_c::SetFog(int32_t flags) {
+  if (fog)
+    *fog = fog_c();
+  else
+    fog.reset(new fog_c);
+  fog->flags = flags;
+  fog_on = true;
+  return *fog;
+}
+
 float scene_c::GetSceneTime() const {
   if (const frame_clock_c *clock = clocks.Head())
     return clock->current_frame;
@@ -207,7 +217,7 @@ void scene_c::Render(renderer_c *renderer, camera_c *camera) {
   UpdateItems(camera, nullptr);
 
   renderer->SetViewportFraction(viewport_x, viewport_y, viewport_width, viewport_height);
-  renderer->SetScene(this, camera, fog.get());
+  renderer->SetScene(this, camera, GetFog());
   if (camera)
     camera->Project(renderer->GetHalfViewportWidth(), renderer->GetHalfViewportHeight(),
                     renderer->GetPixelAspect());

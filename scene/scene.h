@@ -77,6 +77,14 @@ public:
   // clocks the playing time at 30 frames a second.
   float GetSceneTime() const;
 
+  // The fog record, null when the scene has no fog. Envelopes of loaded files may drive the
+  // record's members, so a record once made stays with the scene until it goes: removing the fog
+  // only hides it, and setting it again reuses it.
+  fog_c *GetFog() const { return fog_on ? fog.get() : nullptr; }
+  // The fog on, with a record of zeros but for the type bits.
+  fog_c &SetFog(int32_t flags);
+  void RemoveFog() { fog_on = false; }
+
   // The items in evaluation order: objects then lights, each after what it depends on.
   transformation_c *const *GetOrder() const { return order.data(); }
   int32_t GetOrderCount() const { return int32_t(order.size()); }
@@ -98,7 +106,6 @@ public:
   float flare_intensity = 1.0f; // multiplies every lens flare's intensity
   vec3_c backdrop_color;
   std::unique_ptr<image_c> backdrop;
-  std::unique_ptr<fog_c> fog;                 // no fog when null
   float viewport_x = 0.0f, viewport_y = 0.0f; // lower-left corner, fractions of the window
   float viewport_width = 1.0f, viewport_height = 1.0f;
   float playing_time = 0.0f; // seconds, as SetTime and AdvanceTime give them
@@ -110,4 +117,6 @@ private:
   int32_t SumOverObjects(int32_t (object_c::*count)());
 
   std::vector<transformation_c *> order;
+  std::unique_ptr<fog_c> fog;
+  bool fog_on = false;
 };
