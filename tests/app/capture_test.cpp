@@ -13,6 +13,7 @@
 #include "image/decoders.h"
 #include "image/image.h"
 #include "platform/clock.h"
+#include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/music_files.h"
@@ -226,6 +227,49 @@ uint32_t FramePixel(const std::string &png, int x, int y) {
 uint8_t Red(uint32_t color) { return uint8_t(color >> 16); }
 uint8_t Green(uint32_t color) { return uint8_t(color >> 8); }
 uint8_t Blue(uint32_t color) { return uint8_t(color); }
+
+// A LightWave scene played by the renderer: a glowing red square moves from x = -2 to x = 2 over
+// its first 60 frames (30 a second, linear keys) before a camera 10 units back.
+TEST_F(capture_f, ALightWaveSceneMovesItsObjectAlongItsEnvelope) {
+  demo.Write(
+      "square.lwo",
+      Form(SurfaceNamesChunk({"Glow"}) +
+           PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
+           PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
+           SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\0\0\0", 4)) +
+                                    SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256)))));
+  demo.Write("move.lws", "LWSC\n1\n\nFirstFrame 0\nLastFrame 60\nFrameStep 1\n"
+                         "FramesPerSecond 30\n\nLoadObject square.lwo\n"
+                         "ObjectMotion (unnamed)\n  9\n  2\n"
+                         "  -2 0 0 0 0 0 1 1 1\n  0 1 0 0 0\n"
+                         "  2 0 0 0 0 0 1 1 1\n  60 1 0 0 0\nEndBehavior 1\n\n"
+                         "ShowCamera 1 0\nCameraMotion (unnamed)\n  9\n  1\n"
+                         "  0 0 -10 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n");
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject gl move SCENE move.lws\n"
+                           "AddEvent gl move show PLAY\n"
+                           "Wait 2\n");
+  demo.Pack();
+  player_result_c result = Capture("--capture out --fps 10");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  auto frames = Files();
+  ASSERT_GT(frames.size(), 16u);
+  // At 0.5 s (frame 15) the square is at x = -1, at 1.5 s (frame 45) at x = 1: 76.8 pixels
+  // left or right of the centre of the 640 x 480 display (x / 10 x 2.4 x 320), 38 pixels wide.
+  struct {
+    int frame, x;
+  } cases[] = {{5, 243}, {15, 397}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::string &png = frames[size_t(c.frame)].second;
+    const uint32_t square = FramePixel(png, c.x, 240);
+    EXPECT_GT(Red(square), 200) << std::hex << square;
+    EXPECT_LT(Green(square), 30) << std::hex << square;
+    EXPECT_EQ(FramePixel(png, 640 - c.x, 240), 0u); // where the other frame has it
+    EXPECT_EQ(FramePixel(png, c.x, 240 + 40), 0u);  // below it
+  }
+}
 
 // The sample demo as its run script packs it, captured at 10 frames a second.
 TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {

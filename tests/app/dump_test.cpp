@@ -64,10 +64,34 @@ TEST(Dump, ReadsTheWorkingDirectoryWithoutAnArchive) {
   EXPECT_TRUE(Has(result.output, "Points: 8\nFaces: 12\nMaterials: 1\n")) << result.output;
 }
 
+TEST(Dump, DescribesALightWaveSceneWithItsLensFlare) {
+  demo_run_c demo;
+  WriteSampleObjects(demo);
+  demo.Write("scenes\\stage.lws", "LWSC\n1\nLoadObject crate.lwo\nAddNullObject Hub\n"
+                                  "LightName Sun\nLightType 1\nLightColor 255 128 0\n"
+                                  "LgtIntensity 0.5\nLensFlare 1\nFlareIntensity 0.75\n"
+                                  "LensFlareFade 2\nFlareNominalDistance 12\n");
+  demo.Pack();
+  dump_result_c result = demo.Dump("scenes\\stage.lws");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.errors, "");
+  // The flare comes before the file's objects; the null object has no heading of its own.
+  EXPECT_TRUE(Has(result.output, "SCENE \"scenes\\stage.lws\"\n")) << result.output;
+  EXPECT_TRUE(Has(result.output, "Objects: 3\nPoints: 8\nFaces: 12\nMaterials: 1\nLights: 1\n\n"
+                                 "FLARE \"Sun\"\nFade With Distance\nPosition: 0 0 0\n"))
+      << result.output;
+  EXPECT_TRUE(Has(result.output, "Intensity: 0.75\nNominal Distance: 12\n\nMESH \"crate.lwo\"\n"))
+      << result.output;
+  EXPECT_TRUE(Has(result.output, "LIGHT \"Sun\" (Point)\nColor: 0xff8000\nIntensity: 0.5\n"))
+      << result.output;
+}
+
 TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
   demo_run_c demo;
   demo.Write("notes.txt", "Nothing the engine knows.\n");
   demo.Write("sprite.spr", "SPRITE\nColorMap missing.png\n");
+  demo.Write("future.lws", "LWSC\n2\n");
+  demo.Write("lamp.lws", "LWSC\n1\nLightName Lamp\nLightType 4\n");
   demo.Pack();
   struct {
     const char *file, *errors;
@@ -75,6 +99,8 @@ TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
       {"absent.lwo", "\n*** ZAR Error [absent.lwo]: File does not exist!\n"},
       {"notes.txt", "\n*** K7R Error [notes.txt]: Unknown file format!\n"},
       {"sprite.spr", "\n*** ZAR Error [missing.png]: File does not exist!\n"},
+      {"future.lws", "\n*** K7R Error [future.lws]: Invalid file version!\n"},
+      {"lamp.lws", "\n*** K7R Error [Lamp]: Unsupported light type!\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);

@@ -440,6 +440,23 @@ TEST_F(loadlws_f, WithoutARendererFlaresAndTheirEnvelopesStayOut) {
   EXPECT_NEAR(scene.objects.Head()->dissolve, 1.0f, 1e-6);
 }
 
+TEST_F(loadlws_f, WaitsOfAnIncludingSceneFileCountInTheLightWaveFrames) {
+  files.files["moving.lws"] = "LWSC 1\nFrameStep 1\nFramesPerSecond 20\nLastFrame 100\n"
+                              "AddNullObject a\n" +
+                              Moving("ObjectMotion");
+  files.files["show.scn"] = "SCENE\nIncludeScene moving.lws\nWaitFor 45\nLoadObject box.lwo\n";
+  LoadInto(&scene, "show.scn", &renderer);
+  ASSERT_EQ(scene.clocks.Count(), 1);
+  EXPECT_EQ(scene.objects.Count(), 1);
+  // 2 s are frame 40 at 20 frames a second: still waiting; 2.25 s are frame 45.
+  PlayAt(2.0f);
+  scene.Step();
+  EXPECT_EQ(scene.objects.Count(), 1);
+  PlayAt(2.25f);
+  scene.Step();
+  EXPECT_EQ(scene.objects.Count(), 2);
+}
+
 TEST_F(loadlws_f, EveryTruncationEndsInAMessageOrLoads) {
   const std::string text =
       "LWSC\n1\nFirstFrame 1\nLastFrame 60\nFrameStep 1\nLoadObject box.lwo\n" +

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "render/gl_renderer.h"
 #include "scene/camera.h"
+#include "scene/flare.h"
 #include "scene/light.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
@@ -56,6 +57,10 @@ protected:
                  (point.x / point.z + 1.0f) * 0.5f * float(renderer.GetViewportWidth()));
     int py = int(float(renderer.GetViewportY()) +
                  (point.y / point.z + 1.0f) * 0.5f * float(renderer.GetViewportHeight()));
+    return PixelOnScreen(px, py);
+  }
+  // The back buffer's pixel at a window position, y counting from the bottom.
+  static rgb_c PixelOnScreen(int px, int py) {
     unsigned char pixel[3] = {};
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -170,6 +175,53 @@ TEST_F(gl_frame_f, TransparentSquareBlendsWithTheOpaqueOneBehindIt) {
   rgb_c red = PixelAt(1.0f, 1.0f, 1.0f);
   EXPECT_EQ(red.r, 255);
   EXPECT_EQ(red.g, 0);
+}
+
+TEST_F(gl_frame_f, LensFlareIsAnAdditiveGlowCentredOnItsLight) {
+  auto *light = new light_c("Sun");
+  light->flags = light_c::LIGHT_POINT;
+  light->position.Set(0.6f, 0.3f, 2.0f);
+  scene.lights.Append(light);
+  // No flare colour, so no streaks: a white centre, the red-rimmed glow and the ring, all
+  // turning about the centre. Sized on the screen: intensity 0.1 is 0.1 of the viewport's half
+  // height, here 24 pixels.
+  flare_params_c params;
+  auto *flare = new flare_c("Sun");
+  flare->parent = light;
+  flare->intensity = 0.1f;
+  flare->color_map.reset(new flare_map_c(&renderer, params));
+  scene.objects.Append(flare);
+  Render();
+
+  vec3_c centre(0.6f, 0.3f, 2.0f);
+  centre.Transform(camera->view_projection);
+  const int cx = int(float(renderer.GetViewportX()) +
+                     (centre.x / centre.z + 1.0f) * 0.5f * float(renderer.GetViewportWidth()));
+  const int cy = int(float(renderer.GetViewportY()) +
+                     (centre.y / centre.z + 1.0f) * 0.5f * float(renderer.GetViewportHeight()));
+  // Added to the blue background: near white at the centre (the picture is shrunk from 256
+  // pixels, which softens its peak), blue again beyond the picture.
+  rgb_c middle = PixelOnScreen(cx, cy);
+  EXPECT_GT(middle.r, 200);
+  EXPECT_GT(middle.g, 180);
+  EXPECT_EQ(middle.b, 255);
+  for (const auto &[dx, dy] : {std::pair{40, 0}, {-40, 0}, {0, 40}, {0, -40}}) {
+    rgb_c outside = PixelOnScreen(cx + dx, cy + dy);
+    EXPECT_EQ(outside.r, 0);
+    EXPECT_EQ(outside.g, 0);
+    EXPECT_EQ(outside.b, 255);
+  }
+  // The glow falls off alike on every side of the light's projected position.
+  for (int distance : {4, 8, 12}) {
+    SCOPED_TRACE(distance);
+    rgb_c right = PixelOnScreen(cx + distance, cy), left = PixelOnScreen(cx - distance, cy);
+    rgb_c up = PixelOnScreen(cx, cy + distance), down = PixelOnScreen(cx, cy - distance);
+    EXPECT_LT(right.g, middle.g);
+    for (const rgb_c &other : {left, up, down}) {
+      EXPECT_NEAR(other.r, right.r, 12);
+      EXPECT_NEAR(other.g, right.g, 12);
+    }
+  }
 }
 
 } // namespace
