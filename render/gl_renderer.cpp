@@ -20,9 +20,16 @@ void gl_renderer_c::Blank(const vec3_c &color) {
   gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
-void gl_renderer_c::ClearDepth() { gl.Clear(GL_DEPTH_BUFFER_BIT); }
+// A depth clear obeys the depth mask, which blended drawing (the last of a frame: transparent
+// meshes, sprites, flares) leaves off: without depth writes back on, the next frame would be
+// tested against the old depths.
+void gl_renderer_c::ClearDepth() {
+  SetBlending(false, false, false);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+}
 
 void gl_renderer_c::ClearScreen(const vec3_c &color) {
+  SetBlending(false, false, false);
   gl.ClearColor(color.x, color.y, color.z, 1.0f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

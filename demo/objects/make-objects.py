@@ -5,6 +5,7 @@
 
 crate.lwo  a cube of 12 triangles, one surface with a cubic colour map (crate.png)
 ball.lwo   a smoothed sphere of 16 segments by 8 rings, shiny
+spiky.lwo  the same sphere with every other point pushed out: the ball's morph target
 flag.lwo   a flat banner of 8 by 4 squares, seen from both sides
 crate.png  the crate's 64 x 64 picture: planks in a frame
 
@@ -84,14 +85,15 @@ def crate():
     return lwob(points, ["Crate"], polygons, [("Crate", surface)])
 
 
-def ball(segments=16, rings=8):
+def ball(segments=16, rings=8, spike=0.0):
     points = [(0.0, 1.0, 0.0)]
     for ring in range(1, rings):
         latitude = math.pi / 2 - math.pi * ring / rings
         for segment in range(segments):
             longitude = 2 * math.pi * segment / segments
-            points.append((math.cos(latitude) * math.sin(longitude), math.sin(latitude),
-                           math.cos(latitude) * math.cos(longitude)))
+            r = 1.0 + spike if (ring + segment) % 2 == 0 else 1.0
+            points.append((r * math.cos(latitude) * math.sin(longitude), r * math.sin(latitude),
+                           r * math.cos(latitude) * math.cos(longitude)))
     points.append((0.0, -1.0, 0.0))
     south = len(points) - 1
 
@@ -166,7 +168,8 @@ def crate_pixel(x, y):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    files = {"crate.lwo": crate(), "ball.lwo": ball(), "flag.lwo": flag(),
+    files = {"crate.lwo": crate(), "ball.lwo": ball(), "spiky.lwo": ball(spike=0.6),
+             "flag.lwo": flag(),
              "crate.png": png(64, 64, crate_pixel)}
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -14,6 +14,10 @@ ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in ligh
             it includes), with the flag scene nested behind it
 lights.scn  the ball's two coloured lights
 flag.scn    the flag on its own, waving; nested in ball.scn
+orbit.lws   bars 13-16: a LightWave scene: the ball circles the turning crate on a null
+            object, swelling into its spiky morph target and back on every bar, lit by a
+            pulsing sun with a lens flare, in fog, seen by a camera that keeps the crate in aim
+orbit.scn   includes orbit.lws; its waits count the LightWave scene's own frames
 """
 import math
 import os
@@ -117,11 +121,101 @@ def flag():
     return "\n".join(lines) + "\n"
 
 
+def envelope(keys, end=1):
+    """A LightWave value envelope of (frame, value) keys, linear between them."""
+    lines = ["(envelope)", "  1", "  %d" % len(keys)]
+    for frame, value in keys:
+        lines += ["  %g" % round(value, 5), "  %d 1 0 0 0" % frame]
+    return "\n".join(lines + ["  EndBehavior %d" % end])
+
+
+def motion(keys, end=1):
+    """A LightWave motion of (frame, x, y, z, heading, pitch, bank) keys, linear between them."""
+    lines = ["(unnamed)", "  9", "  %d" % len(keys)]
+    for frame, *channels in keys:
+        lines += ["  " + " ".join("%g" % round(v, 5) for v in channels) + " 1 1 1",
+                  "  %d 1 0 0 0" % frame]
+    return "\n".join(lines + ["EndBehavior %d" % end])
+
+
+def orbit_lws():
+    bar = 2 * FPS
+    length = 4 * bar
+    # Every half bar the sun flares up and settles again.
+    pulse = [(frame, 1.3 if frame % (bar // 2) == 0 else 0.7)
+             for frame in range(0, length + 1, bar // 4)]
+    lines = [
+        "LWSC",
+        "1",
+        "",
+        "FirstFrame 0",
+        "LastFrame %d" % length,
+        "FrameStep 1",
+        "FramesPerSecond %d" % FPS,
+        "",
+        "AddNullObject Hub",
+        "ObjectMotion " + motion([(0, 0, 0, 0, 0, 0, 0), (length, 0, 0, 0, 720, 0, 0)]),
+        "",
+        "LoadObject ball.lwo",
+        "ObjectMotion " + motion([(0, 2.6, 0.4, 0, 0, 0, 0)]),
+        "ParentObject 1",
+        "MorphTarget 3",
+        "Metamorph " + envelope([(frame, 0.0 if frame % bar == 0 else 1.0)
+                                 for frame in range(0, length + 1, bar // 2)]),
+        "",
+        "LoadObject spiky.lwo",
+        "UnseenByCamera 1",
+        "",
+        "LoadObject crate.lwo",
+        "ObjectMotion " + motion([(0, 0, 0, 0, 0, 0, 0), (length, 0, 0, 0, -180, 90, 0)]),
+        "",
+        "AmbientColor 255 255 255",
+        "AmbIntensity 0.15",
+        "",
+        "AddLight",
+        "LightName Sun",
+        "LightMotion " + motion([(0, -2, 2.2, -3, 0, 0, 0), (length, 2, 2.2, -3, 0, 0, 0)]),
+        "LightColor 255 220 160",
+        "LgtIntensity " + envelope(pulse),
+        "LightType 1",
+        "LensFlare 1",
+        "FlareIntensity " + envelope([(frame, 0.25 * value) for frame, value in pulse]),
+        "LensFlareOptions 47",
+        "FlareStarFilter 6",
+        "FlareRandStreakDens 40",
+        "",
+        "ShowCamera 1 0",
+        "CameraMotion " + motion([(0, 0, 2, -9, 0, 0, 0), (length, 0, 3, -6, 0, 0, 0)]),
+        "TargetObject 4",
+        "ZoomFactor 3.2",
+        "",
+        "BackdropColor 8 10 30",
+        "FogType 1",
+        "FogMinDist 8",
+        "FogMaxDist 20",
+        "FogMinAmount 0",
+        "FogMaxAmount 1",
+        "BackdropFog 1",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def orbit_scn():
+    return "\n".join([
+        "SCENE",
+        "; The LightWave scene, and from its third bar a crate grown by half.",
+        "IncludeScene orbit.lws",
+        "WaitFor %d" % (4 * FPS),
+        "ObjectSize crate.lwo " + vector(1.5, 1.5, 1.5),
+    ]) + "\n"
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, text in {"crate.scn": crate(), "ball.scn": ball(), "lights.scn": lights(),
-                       "flag.scn": flag()}.items():
+                       "flag.scn": flag(), "orbit.lws": orbit_lws(),
+                       "orbit.scn": orbit_scn()}.items():
         with open(os.path.join(folder, name), "w") as out:
             out.write(text)
 

@@ -281,8 +281,8 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
   auto first = Files();
-  // A frame a tick until the script's last "WaitFor 16.5".
-  const int frames = TicksToWait(16.5f, fps);
+  // A frame a tick until the script's last "WaitFor 32".
+  const int frames = TicksToWait(32.0f, fps);
   ASSERT_EQ(first.size(), size_t(frames) + 1);
 
   // Frame i shows the demo at i / 10 s (the 640 x 480 test display; y counts from the top).
@@ -310,6 +310,15 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
       // side.
       {"ball alone", 120, 320, 240, [](uint32_t c) { return Blue(c) > 100 && Blue(c) > Red(c); }},
       {"black around it", 120, 5, 5, [](uint32_t c) { return c == 0; }},
+      // At 24 s the LightWave scene starts: the camera aims at the crate, the ball circles it,
+      // the sun's lens flare shines at the top left, over the dark blue backdrop.
+      {"orbit: crate in aim", 240, 320, 250,
+       [](uint32_t c) { return Red(c) > 100 && Red(c) > Blue(c) + 60; }},
+      {"orbit: ball beside it", 240, 500, 200, [](uint32_t c) { return Blue(c) > Red(c) + 40; }},
+      {"orbit: the sun's flare", 240, 60, 44,
+       [](uint32_t c) { return Red(c) > 180 && Green(c) > 150; }},
+      {"orbit: backdrop", 240, 5, 5,
+       [](uint32_t c) { return Red(c) < 16 && Blue(c) > 24 && Blue(c) < 36; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -71,6 +71,31 @@ TEST_F(gl_renderer_f, WindowedRendererTakesTheWindowSizeAndClears) {
   EXPECT_EQ(renderer.CheckError(), 0u);
 }
 
+TEST_F(gl_renderer_f, ClearingAfterBlendedDrawingClearsTheDepthToo) {
+  windowed_gl_renderer_c renderer(&window, 24, 16);
+  // Old depths of 0.25 everywhere, then blended drawing, which turns depth writes off.
+  glDepthMask(GL_TRUE);
+  glClearDepth(0.25);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  for (bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    renderer.SetBlending(true, false, false);
+    if (both)
+      renderer.ClearScreen(vec3_c(0.0f, 0.0f, 0.0f));
+    else
+      renderer.ClearDepth();
+    GLfloat depth = 0.0f;
+    glReadBuffer(GL_BACK);
+    glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(depth, 1.0f);
+    glClearDepth(0.25);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+  }
+  EXPECT_EQ(renderer.CheckError(), 0u);
+}
+
 TEST_F(gl_renderer_f, ViewportsComeFromScreenFractions) {
   windowed_gl_renderer_c renderer(&window, 0, 16);
   renderer.SetSize(800, 600);
