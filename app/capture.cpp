@@ -12,7 +12,7 @@
 #include "image/png_encoder.h"
 
 capture_c::capture_c(const char *capture_directory, int32_t frames_per_second)
-    : directory(capture_directory), clock(frames_per_second) {
+    : directory(capture_directory), rate(frames_per_second), clock(frames_per_second) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (!std::filesystem::is_directory(directory, error) ||

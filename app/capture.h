@@ -25,6 +25,8 @@ public:
 
   // Moves the clock on by one frame; called once before every tick.
   void Step() { clock.Step(); }
+  fixed_step_clock_c &GetClock() { return clock; }
+  int32_t GetRate() const { return rate; }
   uint32_t GetFrameCount() const { return frames; }
 
   void Frame(int32_t width, int32_t height, const uint8_t *rgb) override;
@@ -33,6 +35,7 @@ private:
   std::string directory;
   std::string sound_name;
   std::string frame_name;
+  int32_t rate;
   fixed_step_clock_c clock;
   clock_c *previous_clock;
   gl_frame_sink_c *previous_sink;

@@ -1,5 +1,6 @@
 #include "app/demo.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -94,13 +95,16 @@ bool demo_c::Step() {
   return false;
 }
 
-bool demo_c::Tick() {
+bool demo_c::Tick(bool shown) {
   if (!Step())
     return false;
   bool active = false;
-  for (demo_object_c *object = objects.Head(); object; object = object->Next())
-    if (object->Update())
+  for (demo_object_c *object = objects.Head(); object; object = object->Next()) {
+    if (!shown)
+      object->Replay();
+    else if (object->Update())
       active = true;
+  }
   uint32_t now = GetMilliseconds();
   float elapsed = float(ElapsedSeconds(last_tick_time, now));
   last_tick_time = now;
@@ -109,4 +113,54 @@ bool demo_c::Tick() {
       active = true;
   current_time += elapsed;
   return active;
+}
+
+bool demo_c::SkipTo(float seconds, fixed_step_clock_c &clock, int32_t steps_per_second) {
+  // Exactly as many ticks as a capture at that rate shows before the time, so that the next
+  // tick shows what the capture's frame at that time shows.
+  const int64_t ticks = std::llround(double(seconds) * steps_per_second);
+  for (int64_t tick = 0; tick < ticks; tick++) {
+    clock.Step();
+    if (!Tick(false))
+      return false;
+  }
+  for (demo_object_c *object = objects.Head(); object; object = object->Next())
+    object->Resume();
+  return true;
+}
+
+std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
+                                  float seconds, fixed_step_clock_c *capture_clock,
+                                  int32_t capture_rate) {
+  if (capture_clock || seconds <= 0.0f) {
+    std::unique_ptr<demo_c> demo(new demo_c(window, title, file_name));
+    if (seconds > 0.0f && !demo->SkipTo(seconds, *capture_clock, capture_rate))
+      return nullptr;
+    return demo;
+  }
+  fixed_step_clock_c replay_clock(replay_rate);
+  clock_c *wall_clock = SetClock(&replay_clock);
+  std::unique_ptr<demo_c> demo;
+  try {
+    demo.reset(new demo_c(window, title, file_name));
+    if (!demo->SkipTo(seconds, replay_clock, replay_rate))
+      demo.reset();
+  } catch (...) {
+    demo.reset();
+    SetClock(wall_clock);
+    throw;
+  }
+  // The objects were made and brought to the time on the replay clock; their music already
+  // plays on.
+  SetClock(wall_clock);
+  if (demo)
+    demo->RestartTickClock();
+  return demo;
+}
+
+void demo_c::RestartTickClock() { last_tick_time = GetMilliseconds(); }
+
+void demo_c::Pause(bool paused) {
+  for (demo_object_c *object = objects.Head(); object; object = object->Next())
+    object->Pause(paused);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/error.h"
 #include "script/demo_object.h"
@@ -8,6 +9,7 @@
 
 class window_c;
 class demo_c;
+class fixed_step_clock_c;
 
 // Builds a demo object of one type from an "AddObject" line; name is positional argument 1.
 using demo_object_factory_t = demo_object_c *(*)(demo_c &demo, script_c &script, const char *name);
@@ -21,8 +23,18 @@ public:
   ~demo_c() override;
 
   // One frame: runs the script up to the next pending wait, updates and advances every object.
-  // False means the demo is over.
-  bool Tick();
+  // False means the demo is over. A tick that is not shown replays the objects instead of
+  // updating them: their state moves on, but nothing is drawn or heard.
+  bool Tick(bool shown = true);
+  // Brings the demo to the time (seconds) in ticks of exactly 1/steps_per_second on the clock,
+  // which must be the program's clock, without showing them, then resumes the objects (the
+  // music seeks to where it would be). False when the demo ended on the way.
+  bool SkipTo(float seconds, fixed_step_clock_c &clock, int32_t steps_per_second);
+  // The next tick measures its time from now: time spent outside the ticks (a pause, a seek)
+  // is not demo time.
+  void RestartTickClock();
+  // Holds or releases the objects that play by themselves.
+  void Pause(bool paused);
 
   window_c *GetWindow() const { return window; }
   const char *GetTitle() const { return title; }
@@ -45,3 +57,14 @@ private:
   float current_time = 0;
   float wait_target = 0;
 };
+
+// Builds the timeline of the script and brings it to the time (seconds) as if it had played up
+// to there, without showing anything (demo_c::SkipTo). On a capture's clock the ticks are the
+// capture's; otherwise they are ticks of 1/replay_rate second on a clock of their own, and the
+// wall clock takes over afterwards. Null when the demo ended before the time.
+std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
+                                  float seconds, fixed_step_clock_c *capture_clock = nullptr,
+                                  int32_t capture_rate = 0);
+
+// Ticks a second when replaying for the wall clock.
+const int32_t replay_rate = 60;

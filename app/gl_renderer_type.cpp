@@ -35,10 +35,18 @@ gl_renderer_params_c ReadGlRendererParams(const script_c &script) {
   return params;
 }
 
+namespace {
+
+bool renderers_in_window = false;
+
+} // namespace
+
+void SetRenderersInWindow(bool in_window) { renderers_in_window = in_window; }
+
 demo_object_c *CreateGlRenderer(demo_c &demo, script_c &script, const char *name) {
   gl_renderer_params_c p = ReadGlRendererParams(script);
   return new gl_renderer_object_c(name, demo.GetWindow(), demo.GetTitle(), p.width, p.height,
                                   p.color_bits, p.depth_bits, p.near_clip, p.far_clip,
                                   p.specular_map_size, p.flare_size, p.mipmapping, p.filtering,
-                                  p.specular_maps, p.texture_packing);
+                                  p.specular_maps, p.texture_packing, renderers_in_window);
 }

@@ -2,6 +2,7 @@
 // and ticks it whenever no window event waits, until the script ends, no object is active,
 // Escape is pressed or the window is closed. With --dump it describes one content file instead.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/capture.h"
 #include "app/demo.h"
+#include "app/dev_mode.h"
 #include "app/gl_renderer_type.h"
 #include "audio/mp3_player.h"
 #include "base/error.h"
@@ -27,12 +29,17 @@ namespace {
 const char *app_name = "K-Vale";
 const uint32_t idle_wait_ms = 4; // short next to any wait a script or the music can ask for
 
-// Runs the window and its timeline. The timeline is deleted before the window, on every path
-// out of here, so its objects release what they hold while the window still exists. A capture
-// steps its clock before every tick and ticks as fast as it can, focused or not.
-void RunDemo(capture_c *capture) {
+// Runs the window and its timeline from the time (seconds) on. The timeline is deleted before
+// the window, on every path out of here, so its objects release what they hold while the window
+// still exists. A capture steps its clock before every tick and ticks as fast as it can,
+// focused or not.
+void RunDemo(capture_c *capture, float from) {
   window_c window(app_name);
-  std::unique_ptr<demo_c> demo(new demo_c(&window, app_name, "k-vale.dem"));
+  std::unique_ptr<demo_c> demo = capture ? StartDemo(&window, app_name, "k-vale.dem", from,
+                                                     &capture->GetClock(), capture->GetRate())
+                                         : StartDemo(&window, app_name, "k-vale.dem", from);
+  if (!demo)
+    return;
   RaiseThreadPriority();
   bool active = window.HasFocus();
   for (;;) {
@@ -89,6 +96,8 @@ struct arguments_c {
   const char *dump = nullptr;    // the file to describe
   const char *capture = nullptr; // the directory to capture into
   int32_t fps = 60;
+  float from = 0.0f; // seconds
+  bool dev = false;
 };
 
 // A whole positive decimal number that fits 32 bits, and nothing else.
@@ -107,6 +116,16 @@ bool ParseFps(const char *text, int32_t &fps) {
   return fps > 0;
 }
 
+// A time in seconds: a finite decimal number from 0 on, and nothing else.
+bool ParseTime(const char *text, float &seconds) {
+  char *end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (!*text || *end || !(value >= 0.0 && value <= 1e6))
+    return false;
+  seconds = float(value);
+  return true;
+}
+
 // False for a command line the player does not understand. "--dump FILE" stands alone; the
 // other options come in any order, each at most once, and "--fps" only with "--capture".
 bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
@@ -114,7 +133,7 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
     arguments.dump = argv[2];
     return true;
   }
-  bool fps_given = false;
+  bool fps_given = false, from_given = false;
   for (int i = 1; i < argc; i++) {
     bool has_value = i + 1 < argc;
     if (std::strcmp(argv[i], "--batch") == 0 && !arguments.batch) {
@@ -125,11 +144,17 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
       fps_given = true;
       if (!ParseFps(argv[++i], arguments.fps))
         return false;
+    } else if (std::strcmp(argv[i], "--from") == 0 && has_value && !from_given) {
+      from_given = true;
+      if (!ParseTime(argv[++i], arguments.from))
+        return false;
+    } else if (std::strcmp(argv[i], "--dev") == 0 && !arguments.dev) {
+      arguments.dev = true;
     } else {
       return false;
     }
   }
-  return !fps_given || arguments.capture;
+  return (!fps_given || arguments.capture) && !(arguments.dev && arguments.capture);
 }
 
 } // namespace
@@ -137,17 +162,21 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
 int main(int argc, char **argv) {
   arguments_c arguments;
   if (!ParseArguments(argc, argv, arguments)) {
-    std::fprintf(stderr, "usage: %s [--batch] [--capture DIR [--fps N]] | --dump FILE\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--batch] [--from SECONDS] [--capture DIR [--fps N] | --dev] | "
+                 "--dump FILE\n",
+                 argv[0]);
     return 2;
   }
   bool dump = arguments.dump != nullptr;
-  bool batch = arguments.batch || arguments.capture; // a capture shows no dialog either
+  // Captures and the author's window show no display setup either.
+  bool batch = arguments.batch || arguments.capture || arguments.dev;
 
   // Every message goes to standard error; outside batch runs and dumps it is also shown in a
   // box.
   report_channel_c channel;
   channel.stream = stderr;
-  channel.window = !batch && !dump;
+  channel.window = !arguments.batch && !arguments.capture && !dump;
   SetWarningChannel(channel);
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);
@@ -170,8 +199,12 @@ int main(int argc, char **argv) {
     std::unique_ptr<capture_c> capture;
     if (arguments.capture)
       capture.reset(new capture_c(arguments.capture, arguments.fps));
+    if (arguments.dev) {
+      RunDevMode(app_name, arguments.from);
+      return 0;
+    }
     zar_c archive("k-vale.zar"); // every file from here on comes from the archive
-    RunDemo(capture.get());
+    RunDemo(capture.get(), arguments.from);
   } catch (const fatal_error_c &error) {
     ReportError(error);
     return 255;

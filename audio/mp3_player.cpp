@@ -1,9 +1,11 @@
 #include "audio/mp3_player.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/error.h"
 #include "base/strings.h"
+#include "platform/clock.h"
 #include "script/script.h"
 
 namespace {
@@ -16,8 +18,8 @@ uint32_t capture_start = 0;
 } // namespace
 
 mp3_player_object_c::mp3_player_object_c(const char *object_name, const char *file_name,
-                                         float block_length, int32_t blocks)
-    : demo_object_c(object_name), file(file_name) {
+                                         float block_length, int32_t block_count)
+    : demo_object_c(object_name), file(file_name), blocks(block_count) {
   memory_input.Open(file.GetData(), file.GetSize());
   char tag[3] = {0, 0, 0};
   if (memory_input.Seek(-tag_size, SEEK_FROM_END) >= 0)
@@ -73,6 +75,32 @@ void mp3_player_object_c::RemoveEvent(script_c &script) {
 
 bool mp3_player_object_c::Update() { return event ? event->Update() : false; }
 
+void mp3_player_object_c::Replay() {
+  if (event)
+    event->Replay();
+}
+
+void mp3_player_object_c::Resume() {
+  if (!event || !event->HasStarted())
+    return;
+  // A capture's file counts sample frames from its own start, rounding each reading of the
+  // clock; the seek rounds the same way, so the music lands on the very sample a capture from
+  // the start holds at this moment.
+  const uint32_t now = GetMilliseconds();
+  const uint32_t origin = output == &wave_file ? capture_start : event->GetStart();
+  const double rate = decoder.GetRate();
+  decoder.Seek(std::llround(ElapsedSeconds(origin, now) * rate) -
+               std::llround(ElapsedSeconds(origin, event->GetStart()) * rate));
+  if (output == &wave_file) {
+    wave_file.SetWaitOnClose(false);
+    wave_file.Close();
+    if (!wave_file.Open(capture_file, now, decoder.GetRate(), decoder.IsStereo(), 16, chunk_size,
+                        blocks))
+      FatalError(module, file.GetPath(), "Could not create wave output stream!");
+  }
+  event->Update();
+}
+
 mp3_player_object_c::play_event_c::play_event_c(const char *event_name, mpeg_decoder_c &mpeg,
                                                 sound_output_c &sound_output, int32_t size)
     : demo_event_c(event_name), decoder(mpeg), output(sound_output), chunk(new uint8_t[size]),
@@ -83,7 +111,16 @@ mp3_player_object_c::play_event_c::~play_event_c() {
   delete[] chunk;
 }
 
+void mp3_player_object_c::play_event_c::Start() {
+  if (!started)
+    start = GetMilliseconds();
+  started = true;
+}
+
+void mp3_player_object_c::play_event_c::Replay() { Start(); }
+
 bool mp3_player_object_c::play_event_c::Update() {
+  Start();
   if (decoder.AtEnd())
     return false;
   int32_t count = decoder.Read(chunk, chunk_size);

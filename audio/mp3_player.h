@@ -25,12 +25,21 @@ public:
                  int32_t chunk_size);
     ~play_event_c() override;
     bool Update() override;
+    // Notes when the music started, as Update does, and decodes nothing.
+    void Replay() override;
+    // Whether the music has started, and the clock reading of its first sample.
+    bool HasStarted() const { return started; }
+    uint32_t GetStart() const { return start; }
 
   private:
+    void Start();
+
     mpeg_decoder_c &decoder;
     sound_output_c &output;
     uint8_t *chunk;
     int32_t chunk_size;
+    bool started = false;
+    uint32_t start = 0;
   };
 
   mp3_player_object_c(const char *object_name, const char *file_name, float block_length,
@@ -40,6 +49,12 @@ public:
   void AddEvent(script_c &script) override;
   void RemoveEvent(script_c &script) override;
   bool Update() override;
+  void Replay() override;
+  // After a replay the music goes on from the sample it would have reached by now: the decoder
+  // seeks there, a capture's sound file starts anew at this moment, and the first chunk is
+  // queued at once so that the sound runs on without a gap.
+  void Resume() override;
+  void Pause(bool paused) override { output->Pause(paused); }
 
   int32_t GetChunkSize() const { return chunk_size; }
   const range_input_c &GetRangeInput() const { return range_input; }
@@ -56,6 +71,7 @@ private:
   wave_file_c wave_file;            // stands in for the sound card in a capture
   sound_output_c *output = nullptr; // whichever of the two is open
   int32_t chunk_size = 0;
+  int32_t blocks;
   play_event_c *event = nullptr;
 };
 

@@ -148,3 +148,9 @@ int32_t mpeg_decoder_c::Read(void *buffer, int32_t count) {
   }
   return total;
 }
+
+void mpeg_decoder_c::Seek(int64_t frame) {
+  if (!handle)
+    return;
+  at_end = frame < 0 || frame > INT32_MAX || mpg123_seek(handle, off_t(frame), SEEK_SET) < 0;
+}

@@ -64,6 +64,9 @@ public:
   bool AtEnd() const { return at_end; }
   // Decodes up to count bytes of PCM; returns how many (0 at the end).
   int32_t Read(void *buffer, int32_t count);
+  // Goes to the sample frame (one sample of every channel) counted from the start of the
+  // stream; past the end the decoder is at its end.
+  void Seek(int64_t frame);
 
 private:
   mpg123_handle_struct *handle = nullptr;

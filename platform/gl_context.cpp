@@ -12,6 +12,7 @@ namespace {
 
 uint32_t swap_count = 0;
 gl_frame_sink_c *frame_sink = nullptr;
+gl_overlay_c *overlay = nullptr;
 
 // Reads the back buffer, turns it top row first and hands it to the sink. The read buffer and
 // pack alignment are put back afterwards, so the renderer's view of the state stays true.
@@ -92,6 +93,8 @@ void GetGLFormatBits(int32_t &color_bits, int32_t &depth_bits) {
 }
 
 void SwapGLBuffers(window_c &window) {
+  if (overlay)
+    overlay->Draw(window.GetWidth(), window.GetHeight());
   if (frame_sink)
     ReadBackFrame(window);
   SDL_GL_SwapWindow(window.GetSDLWindow());
@@ -99,6 +102,12 @@ void SwapGLBuffers(window_c &window) {
 }
 
 uint32_t GetGLSwapCount() { return swap_count; }
+
+gl_overlay_c *SetGLOverlay(gl_overlay_c *new_overlay) {
+  gl_overlay_c *previous = overlay;
+  overlay = new_overlay;
+  return previous;
+}
 
 gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink) {
   gl_frame_sink_c *previous = frame_sink;

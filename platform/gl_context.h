@@ -45,3 +45,14 @@ public:
 
 // Installs a frame sink and returns the previous one; null installs none.
 gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink);
+
+// Draws over every frame just before it is shown (and before a frame sink reads it back), in
+// the current context, leaving the context's state as it found it.
+class gl_overlay_c {
+public:
+  virtual ~gl_overlay_c() = default;
+  virtual void Draw(int32_t width, int32_t height) = 0;
+};
+
+// Installs an overlay and returns the previous one; null installs none.
+gl_overlay_c *SetGLOverlay(gl_overlay_c *overlay);

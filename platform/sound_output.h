@@ -12,4 +12,7 @@ public:
   virtual void Flush() = 0;
   // Whether closing lets the audio still queued play out (it does unless told otherwise).
   virtual void SetWaitOnClose(bool wait) = 0;
+  // Holds the playback where it is, or lets it go on; a recording runs on the program's clock
+  // and needs no holding.
+  virtual void Pause(bool) {}
 };

@@ -9,6 +9,11 @@
 #include "base/error.h"
 #include "platform/clock.h"
 
+void wave_output_c::Pause(bool paused) {
+  if (device)
+    SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
+
 bool wave_output_c::Open(int32_t rate, bool stereo, int32_t bits, int32_t block_length,
                          int32_t block_count) {
   Close();

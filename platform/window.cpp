@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <algorithm>
 
 #include "base/error.h"
 #include "platform/video.h"
@@ -18,6 +19,21 @@ window_c::window_c(const char *title) {
     FatalError("K-Vale", nullptr, "Unable to create window!");
   }
   SDL_ShowCursor(SDL_DISABLE);
+  SDL_RaiseWindow(window);
+}
+
+window_c::window_c(const char *title, int width, int height) {
+  if (!StartVideo())
+    FatalError("K-Vale", nullptr, "Unable to create window!");
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::min(width, desktop.w), std::min(height, desktop.h),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!window) {
+    StopVideo();
+    FatalError("K-Vale", nullptr, "Unable to create window!");
+  }
   SDL_RaiseWindow(window);
 }
 
@@ -61,8 +77,26 @@ bool window_c::PollEvent(window_event_e &event) {
     event = WINDOW_EVENT_CLOSE;
     break;
   case SDL_KEYDOWN:
-    if (e.key.keysym.sym == SDLK_ESCAPE)
+    switch (e.key.keysym.sym) {
+    case SDLK_ESCAPE:
       event = WINDOW_EVENT_ESCAPE;
+      break;
+    case SDLK_SPACE:
+      event = WINDOW_EVENT_KEY_SPACE;
+      break;
+    case SDLK_LEFT:
+      event = WINDOW_EVENT_KEY_LEFT;
+      break;
+    case SDLK_RIGHT:
+      event = WINDOW_EVENT_KEY_RIGHT;
+      break;
+    case SDLK_r:
+      event = WINDOW_EVENT_KEY_R;
+      break;
+    case SDLK_f:
+      event = WINDOW_EVENT_KEY_F;
+      break;
+    }
     break;
   case SDL_WINDOWEVENT:
     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)

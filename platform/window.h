@@ -11,6 +11,11 @@ enum window_event_e {
   WINDOW_EVENT_DEACTIVATE, // the window lost the input focus
   WINDOW_EVENT_ESCAPE,     // the Escape key went down
   WINDOW_EVENT_CLOSE,      // the window manager or the system asked the program to quit
+  WINDOW_EVENT_KEY_SPACE,  // keys the author's window answers to
+  WINDOW_EVENT_KEY_LEFT,
+  WINDOW_EVENT_KEY_RIGHT,
+  WINDOW_EVENT_KEY_R,
+  WINDOW_EVENT_KEY_F,
 };
 
 // The one window of the program: borderless, always on top, at (0, 0) with the size of the
@@ -18,6 +23,9 @@ enum window_event_e {
 class window_c {
 public:
   explicit window_c(const char *title);
+  // An ordinary window of the given size (at most the desktop's) in the middle of the desktop,
+  // with a frame and the cursor: the author's window, which never changes the display mode.
+  window_c(const char *title, int width, int height);
   window_c(const window_c &) = delete;
   window_c &operator=(const window_c &) = delete;
   ~window_c();

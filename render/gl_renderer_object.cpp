@@ -28,7 +28,7 @@ gl_renderer_object_c::gl_renderer_object_c(const char *object_name, window_c *wi
                                            float far_clip, int32_t specular_map_size,
                                            int32_t flare_size, int32_t mipmapping,
                                            int32_t filtering, int32_t specular_maps,
-                                           int32_t texture_packing)
+                                           int32_t texture_packing, bool in_window)
     : demo_object_c(object_name) {
   gl_display_config_c given;
   given.width = width;
@@ -36,7 +36,7 @@ gl_renderer_object_c::gl_renderer_object_c(const char *object_name, window_c *wi
   given.color_bits = color_bits;
   given.depth_bits = depth_bits;
   gl_display_config_c display = DisplayFor(title, given);
-  if (display.width != 0 && display.height != 0)
+  if (!in_window && display.width != 0 && display.height != 0)
     renderer.reset(new fullscreen_gl_renderer_c(window, display.width, display.height,
                                                 display.color_bits, display.depth_bits));
   else
@@ -103,6 +103,12 @@ bool gl_renderer_object_c::Update() {
   return true;
 }
 
+void gl_renderer_object_c::Replay() {
+  for (demo_object_c *scene_object = scene_objects.Head(); scene_object;
+       scene_object = scene_object->Next())
+    scene_object->Replay();
+}
+
 bool gl_renderer_object_c::Advance(float seconds) {
   bool active = false;
   for (demo_object_c *scene_object = scene_objects.Head(); scene_object;
@@ -150,6 +156,11 @@ bool gl_renderer_object_c::scene_object_c::Update() {
   return true;
 }
 
+void gl_renderer_object_c::scene_object_c::Replay() {
+  for (demo_event_c *event = events.Head(); event; event = event->Next())
+    event->Replay();
+}
+
 bool gl_renderer_object_c::scene_object_c::Advance(float seconds) {
   bool active = false;
   for (demo_event_c *event = events.Head(); event; event = event->Next())
@@ -171,3 +182,5 @@ bool gl_renderer_object_c::scene_object_c::play_event_c::Update() {
 bool gl_renderer_object_c::scene_object_c::play_event_c::Advance(float seconds) {
   return scene->AdvanceTime(seconds);
 }
+
+void gl_renderer_object_c::scene_object_c::play_event_c::Replay() { scene->Replay(); }

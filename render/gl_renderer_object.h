@@ -40,6 +40,8 @@ public:
       bool Update() override;
       // Runs the scene's clock; false once the scene has finished.
       bool Advance(float seconds) override;
+      // The scene's state as after a frame, without drawing it.
+      void Replay() override;
 
     private:
       renderer_c *renderer; // not owned
@@ -63,6 +65,7 @@ public:
     bool Update() override;
     // Advances the scene once per event; true when any event answered true.
     bool Advance(float seconds) override;
+    void Replay() override;
 
     scene_c *GetScene() const { return scene.get(); }
     const virtual_dl_node_c<demo_event_c> &GetEvents() const { return events; }
@@ -74,8 +77,9 @@ public:
   };
 
   // The display values are those of DisplayFor: a width and a height make the full-screen
-  // renderer, otherwise the renderer draws in the window as it is. The other values change the
-  // renderer's configuration only when given: clip planes and sizes when >= 0; the mipmapping,
+  // renderer, otherwise the renderer draws in the window as it is; in_window draws there
+  // whatever the values and the stored settings say (the author's window). The other values change
+  // the renderer's configuration only when given: clip planes and sizes when >= 0; the mipmapping,
   // filtering and specular-map flags are set when > 0 and cleared when 0; texture packing
   // (0 default, 1 best quality, 2 optimal, 3 smallest size) replaces the packing the renderer
   // chose from its colour depth when >= 0.
@@ -83,7 +87,7 @@ public:
                        int32_t height, int32_t color_bits, int32_t depth_bits, float near_clip,
                        float far_clip, int32_t specular_map_size, int32_t flare_size,
                        int32_t mipmapping, int32_t filtering, int32_t specular_maps,
-                       int32_t texture_packing);
+                       int32_t texture_packing, bool in_window = false);
   // The display values the renderer is made with. Without a width or a height the user's choice
   // stored for the title counts: every stored value replaces the given one, so a stored mode
   // wins over a script that gives only half of one. A value the store lacks stays as given,
@@ -103,6 +107,8 @@ public:
   bool Update() override;
   // Advances every scene object; true when any answered true.
   bool Advance(float seconds) override;
+  // Replays the played scenes; shows no frame.
+  void Replay() override;
 
   gl_renderer_c *GetRenderer() const { return renderer.get(); }
   const virtual_dl_node_c<demo_object_c> &GetSceneObjects() const { return scene_objects; }

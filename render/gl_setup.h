@@ -72,7 +72,6 @@ public:
   void SetTexture(const renderer_c::texture_c *texture, bool modulate);
   // Texture creation binds the new texture outside the cache; afterwards the next SetTexture
   // must bind again.
-  void ForgetBoundTexture() { texture_bound = false; }
   void ApplyIdentityTextureMatrix();
   void SetIdentityTextureMatrix();
   void SetTextureMatrix(const mat44_c &matrix);

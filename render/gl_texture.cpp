@@ -104,8 +104,9 @@ renderer_c::texture_c *gl_renderer_c::MakeTexture(const char *name, image_c &ima
     error_c context(module, name, true);
     texture.reset(new gl_texture_c(name, image, mipmapped, filtered, bits));
   }
-  // The new texture was bound behind the state cache's back.
-  ForgetBoundTexture();
+  // Making the texture bound it behind the state cache's back: unbinding it makes the cache true
+  // again, so a later draw without a map does not show the new picture.
+  ApplyNoTexture();
   image.Destroy();
   CheckError(texture->GetUploadError());
   CheckError();

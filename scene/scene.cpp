@@ -233,6 +233,19 @@ void scene_c::Render(renderer_c *renderer, camera_c *camera) {
     process->Run(renderer, this, camera);
 }
 
+void scene_c::Replay() {
+  EvaluateClocks();
+  Step();
+  // A frame draws its objects only through a camera, and a nested scene steps only when drawn.
+  if (!cameras.Head())
+    return;
+  for (object_c *object = objects.Head(); object; object = object->Next()) {
+    auto *nested = dynamic_cast<scene_c *>(object);
+    if (nested && (nested->item_flags & ITEM_VISIBLE) && nested->dissolve < 1.0f)
+      nested->Replay();
+  }
+}
+
 void scene_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32_t incoming) {
   if (!(item_flags & ITEM_VISIBLE) || dissolve >= 1.0f)
     return;

@@ -69,6 +69,9 @@ public:
   // One frame of a top-level scene with the given camera, else the first of its list. Without
   // any camera it clears and runs its processes but draws no objects.
   void Render(renderer_c *renderer, camera_c *camera);
+  // What a frame of Render does to the scene's state, without drawing: evaluates the clocks and
+  // steps the scripts, and does the same for the nested scenes a frame would draw.
+  void Replay();
   // Evaluates every frame clock at its current frame.
   void EvaluateClocks();
   // Sets or clears the repeat bit of every clock.

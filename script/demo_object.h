@@ -16,6 +16,8 @@ public:
         : virtual_dl_item_c<demo_event_c>(event_name) {}
     virtual bool Update() = 0;
     virtual bool Advance(float) { return true; }
+    // Update's state changes without picture or sound, as for the object.
+    virtual void Replay() {}
   };
 
   explicit demo_object_c(const char *object_name) : virtual_dl_item_c<demo_object_c>(object_name) {}
@@ -25,4 +27,11 @@ public:
   virtual void AddObject(script_c &) {}
   virtual bool Update() = 0;
   virtual bool Advance(float) { return true; }
+  // Seeking: Replay stands for Update in the ticks that bring the demo to a time without
+  // showing it (the object's state moves on as Update would move it, but nothing is drawn or
+  // heard); Resume comes once after them, before the first tick that is shown.
+  virtual void Replay() {}
+  virtual void Resume() {}
+  // Holds or releases what plays by itself (the music) while the demo is paused.
+  virtual void Pause(bool) {}
 };

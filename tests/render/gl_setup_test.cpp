@@ -403,8 +403,12 @@ TEST_F(gl_setup_f, TextureIsReboundOnAnyChangeOfTextureOrEnvironment) {
   EXPECT_EQ(Take(), calls_t({"glBindTexture(GL_TEXTURE_2D, 0)"}));
   setup.SetTexture(&b, true);
   EXPECT_EQ(Take(), calls_t({"bind b", modulate}));
-  // A texture made meanwhile was bound outside the cache.
-  setup.ForgetBoundTexture();
+  // Making a texture binds it outside the cache; the maker unbinds it again, so the cache is
+  // true: no texture bound.
+  setup.ApplyNoTexture();
+  EXPECT_EQ(Take(), calls_t({"glBindTexture(GL_TEXTURE_2D, 0)"}));
+  setup.SetNoTexture();
+  EXPECT_EQ(Take(), calls_t());
   setup.SetTexture(&b, true);
   EXPECT_EQ(Take(), calls_t({"bind b", modulate}));
 }

@@ -233,6 +233,7 @@ TEST_F(gl_texture_f, RejectedSizedFormatIsRetriedUnsized) {
                 "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT)",
                 "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)",
                 "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR)",
+                "glBindTexture(GL_TEXTURE_2D, 0)",
             }));
   EXPECT_EQ(texture->GetBits(), 0);
   EXPECT_EQ(texture->GetMemorySize(), 0);
@@ -244,25 +245,33 @@ TEST_F(gl_texture_f, RejectedSizedFormatIsRetriedUnsized) {
   EXPECT_EQ(renderer->GetImageCacheCount(), 1);
 }
 
-TEST_F(gl_texture_f, NewTexturesMakeTheStateCacheBindAgain) {
+TEST_F(gl_texture_f, NewTexturesLeaveNoTextureBound) {
   gl_recorder_c recorder;
   texture_c *first = Image("rgb4x1.png");
   renderer->SetTexture(first, true);
   recorder.calls.clear();
   renderer->SetTexture(first, true);
   EXPECT_TRUE(recorder.calls.empty());
-  Image("rgb4x2.png"); // bound behind the cache's back
+  Image("rgb4x2.png"); // bound to be filled, then unbound
+  EXPECT_EQ(recorder.calls.back(), "glBindTexture(GL_TEXTURE_2D, 0)");
   recorder.calls.clear();
   renderer->SetTexture(first, true);
   EXPECT_EQ(recorder.calls.front(), "glBindTexture(GL_TEXTURE_2D, 1)");
+  // A draw without a map after a texture was made draws with none, not with the new one.
+  Image("rgb256x128.png");
+  EXPECT_EQ(recorder.calls.back(), "glBindTexture(GL_TEXTURE_2D, 0)");
+  recorder.calls.clear();
+  renderer->SetNoTexture();
+  EXPECT_TRUE(recorder.calls.empty());
   // The renderer frees its textures while its context exists: flares, specular maps, images.
   renderer->AcquireSpecularMap(1.0f);
   renderer->AcquireFlare(flare_params_c());
   recorder.calls.clear();
   renderer.reset();
   EXPECT_EQ(recorder.calls,
-            std::vector<std::string>({"glDeleteTextures(1, 4)", "glDeleteTextures(1, 3)",
-                                      "glDeleteTextures(1, 2)", "glDeleteTextures(1, 1)"}));
+            std::vector<std::string>({"glDeleteTextures(1, 5)", "glDeleteTextures(1, 4)",
+                                      "glDeleteTextures(1, 3)", "glDeleteTextures(1, 2)",
+                                      "glDeleteTextures(1, 1)"}));
 }
 
 TEST_F(gl_texture_f, SpecularMapAndFlareTextures) {
