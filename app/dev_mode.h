@@ -1,12 +1,70 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/demo.h"
+#include "platform/text_overlay.h"
+
+class window_c;
+class zar_c;
+
 // The author's player: the demo in a window of its own (never full screen, no display-mode
 // change), started at a time, with keys. Space pauses and resumes picture and music together;
-// Left and Right seek 5 seconds back and forth (the timeline is built anew and replayed to the
-// time, so a seek lands where playing from the start would); R reads the archive and the script
-// again and seeks back to the time it had; F shows or hides the time, frame time and frames per
-// second in the top left corner. The archive is read from a private copy of k-vale.zar made at
-// start and at every R, so the author may rewrite the file while the demo plays; a fatal error
-// after R is reported and the last copy that played is played again from the same time.
-// Escape or closing the window ends it.
+// Left and Right seek 5 seconds back and forth; R reads the archive and the script again and
+// seeks back to the time it had; F shows or hides the time, frame time and frames per second
+// in the top left corner. Escape or closing the window ends it.
 void RunDevMode(const char *title, float from);
+
+// What the keys do, on the window it is given. A seek builds the timeline anew and replays it to
+// the time (StartDemo), so it lands where playing from the start would, whichever way it goes.
+// The archive is read from a private copy of k-vale.zar in the working directory, made at start
+// and at every reload, so the author may rewrite the file while the demo plays; a fatal error
+// while reloading is reported through the error channel and the copy that played before plays
+// again from the same time. Construction errors are fatal as the player's are.
+class dev_session_c {
+public:
+  dev_session_c(window_c *window, const char *title, float from);
+  dev_session_c(const dev_session_c &) = delete;
+  dev_session_c &operator=(const dev_session_c &) = delete;
+  ~dev_session_c();
+
+  // One tick unless paused or over; false when nothing was ticked.
+  bool Tick();
+  void SetPaused(bool paused);
+  bool IsPaused() const { return paused; }
+  // Builds the timeline anew at the time (0 at least); paused, it shows that one frame and
+  // holds.
+  void Seek(float seconds);
+  void Reload();
+  // The overlay on the frames, or not.
+  void ShowOverlay(bool on);
+  bool IsOverlayShown() const { return overlay_on; }
+
+  // The demo time, also when the demo has ended or failed.
+  float GetTime() const;
+  demo_c *GetDemo() const { return demo.get(); }
+
+private:
+  void TakeArchive();
+  void KeepArchive();
+  void RestoreArchive();
+  void UpdateOverlay();
+
+  window_c *window;
+  const char *title;
+  std::string directory;         // the copies of the archive
+  std::string current, previous; // their names; the zar keeps its name by reference
+  std::unique_ptr<zar_c> archive;
+  int copies = 0;
+  std::unique_ptr<demo_c> demo;
+  float last_time;
+  bool paused = false;
+  text_overlay_c overlay;
+  bool overlay_on = false;
+  gl_overlay_c *previous_overlay = nullptr;
+  float frame_ms = 0.0f, fps = 0.0f;
+  int frames_counted = 0;
+  uint32_t count_start = 0;
+};
