@@ -20,9 +20,16 @@ void gl_renderer_c::Blank(const vec3_c &color) {
   gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
-void gl_renderer_c::ClearDepth() { gl.Clear(GL_DEPTH_BUFFER_BIT); }
+// glClear honours the depth mask, which blended drawing leaves off (a fade after the scene's
+// objects, the last transparent mesh or sprite): blending goes off first, so that the depth
+// buffer is cleared whatever the previous frame ended with.
+void gl_renderer_c::ClearDepth() {
+  SetBlending(false, false, false);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+}
 
 void gl_renderer_c::ClearScreen(const vec3_c &color) {
+  SetBlending(false, false, false);
   gl.ClearColor(color.x, color.y, color.z, 1.0f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -22,6 +22,7 @@ public:
   texture_c *CreateFlareTexture(const flare_params_c &params) override;
   void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) override;
   void Blank(const vec3_c &color) override;
+  // Both clear the depth buffer with blending off, so depth writes are on.
   void ClearDepth() override;
   void ClearScreen(const vec3_c &color) override;
   void EndFrame() override;

@@ -139,6 +139,22 @@ TEST_F(gl_process_f, FadesAndBlendsCoverTheViewportWithAQuad) {
   }
 }
 
+TEST_F(gl_process_f, TheNextFrameClearsDepthAfterAFadeLeftDepthWritesOff) {
+  multiply_c fade("Fade", vec3_c(0.5f, 0.5f, 0.5f));
+  const calls_t depth_writes_on = {"glDepthMask(GL_TRUE)", "glDisable(GL_BLEND)"};
+  fade.Run(&renderer, &scene, &camera);
+  Take();
+  renderer.ClearScreen(vec3_c(0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(Take(), Join({depth_writes_on, {"glClearColor(0, 0, 1, 1)", "glClear(16640)"}}));
+  fade.Run(&renderer, &scene, &camera);
+  Take();
+  renderer.ClearDepth();
+  EXPECT_EQ(Take(), Join({depth_writes_on, {"glClear(256)"}}));
+  // With depth writes on already, a clear is only the clear.
+  renderer.ClearDepth();
+  EXPECT_EQ(Take(), calls_t({"glClear(256)"}));
+}
+
 TEST_F(gl_process_f, PointsAreDrawnInWorldSpaceThroughTheCamera) {
   starball_c stars("Stars", 2, vec3_c(0, 0, 20), 5.0f, vec3_c(1, 1, 1), vec3_c(0, 0, 1));
   const dots_c::point_c *points = stars.GetPoints();
