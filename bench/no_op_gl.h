@@ -32,8 +32,8 @@ inline gl_api_c NoOpGLApi() {
   api.Begin = [](GLenum) {};
   api.End = []() {};
   api.Color4f = [](GLfloat, GLfloat, GLfloat, GLfloat) {};
-  api.Color3fv = api.TexCoord2fv = api.TexCoord3fv = api.Vertex2fv = api.Vertex3fv =
-      [](const GLfloat *) {};
+  api.Color3fv = api.TexCoord2fv = api.TexCoord3fv = api.Vertex2fv =
+      api.Vertex3fv = [](const GLfloat *) {};
   api.TexCoord2f = [](GLfloat, GLfloat) {};
   return api;
 }

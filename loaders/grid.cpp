@@ -20,8 +20,8 @@ template <class item_t> item_t *Allocate(int64_t count) {
 
 } // namespace
 
-grid_c::grid_c(const char *process_name, renderer_c *renderer, scene_c *scene,
-               int32_t grid_columns, int32_t grid_rows, const char *file_name, float fade)
+grid_c::grid_c(const char *process_name, renderer_c *renderer, scene_c *scene, int32_t grid_columns,
+               int32_t grid_rows, const char *file_name, float fade)
     : grid_c(process_name, scene, grid_columns, grid_rows,
              std::unique_ptr<rt_object_c>(LoadRtObject(file_name, renderer)), fade) {}
 

@@ -71,8 +71,7 @@ namespace {
 
 // The cells' corners; faded ones carry their vertex's brightness in the colour, with the alpha.
 template <bool faded>
-void SendCells(const grid_c::rectangle_c *rectangles, int32_t count,
-               [[maybe_unused]] float alpha) {
+void SendCells(const grid_c::rectangle_c *rectangles, int32_t count, [[maybe_unused]] float alpha) {
   gl.Begin(GL_QUADS);
   for (int32_t i = 0; i < count; i++)
     for (const grid_c::vertex_c &corner : rectangles[i].corners) {

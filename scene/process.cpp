@@ -11,8 +11,8 @@ void multiply_c::Run(renderer_c *renderer, scene_c *, camera_c *) {
 }
 
 void multiply_c::Dump(std::ostream &out) {
-  out << "MULTIPLY \"" << GetName() << "\"\nColor: " << color.x << ' ' << color.y << ' '
-      << color.z << '\n';
+  out << "MULTIPLY \"" << GetName() << "\"\nColor: " << color.x << ' ' << color.y << ' ' << color.z
+      << '\n';
 }
 
 void blend_c::Run(renderer_c *renderer, scene_c *, camera_c *) {

@@ -69,7 +69,7 @@ TEST(Dump, DescribesTheProcessesOfASceneFile) {
   demo_run_c demo;
   demo.Write("maps\\stone.png", PngBytes(4, 4, 3));
   demo.Write("maps\\tunnel.rto", "RTOBJECT\nCylinder R=2\nColorMap stone.png\n"
-                                   "Mapping CYLINDRICAL AXIS=Z\n");
+                                 "Mapping CYLINDRICAL AXIS=Z\n");
   demo.Write("all.scn", "SCENE\n"
                         "AddCamera eye\n"
                         "AddPreProcess Tunnel GRID maps\\tunnel.rto H=32 V=24 FADE=4\n"

@@ -46,8 +46,8 @@ const calls_t no_depth_fog_smoothing = {"glDisable(GL_DEPTH_TEST)", "glDisable(G
                                         "glDisable(GL_POINT_SMOOTH)", "glDisable(GL_LINE_SMOOTH)",
                                         "glDisable(GL_POLYGON_SMOOTH)"};
 const calls_t filled = {"glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)"};
-const calls_t screen_quad = {"glBegin(GL_QUADS)", "glVertex3fv({-1, 1, 0})",
-                             "glVertex3fv({1, 1, 0})", "glVertex3fv({1, -1, 0})",
+const calls_t screen_quad = {"glBegin(GL_QUADS)",        "glVertex3fv({-1, 1, 0})",
+                             "glVertex3fv({1, 1, 0})",   "glVertex3fv({1, -1, 0})",
                              "glVertex3fv({-1, -1, 0})", "glEnd()"};
 
 class gl_process_f : public ::testing::Test {
@@ -113,16 +113,18 @@ TEST_F(gl_process_f, FadesAndBlendsCoverTheViewportWithAQuad) {
     process_c *process;
     calls_t calls;
   } cases[] = {
-      {"multiply",
-       &fade,
-       Join({ortho, no_depth_fog_smoothing, filled,
+      {"multiply", &fade,
+       Join({ortho,
+             no_depth_fog_smoothing,
+             filled,
              {"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)", "glBlendFunc(0, GL_SRC_COLOR)",
               "glShadeModel(GL_FLAT)", "glBindTexture(GL_TEXTURE_2D, 0)",
               "glColor4f(0.5, 0.25, 1, 1)"},
              screen_quad})},
-      {"blend",
-       &flash,
-       Join({ortho, no_depth_fog_smoothing, filled,
+      {"blend", &flash,
+       Join({ortho,
+             no_depth_fog_smoothing,
+             filled,
              {"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
               "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)", "glShadeModel(GL_FLAT)",
               "glBindTexture(GL_TEXTURE_2D, 0)", "glColor4f(1, 0.5, 0, 0.25)"},
@@ -168,8 +170,10 @@ TEST_F(gl_process_f, PointsAreDrawnInWorldSpaceThroughTheCamera) {
   // The projection of the camera (320 / (240 x 3.2) and 1 / 3.2) from 1 to 1000000; its view,
   // scaled back and turned to OpenGL's -z, moves the world 5 units away.
   const calls_t projection_view = {
-      "glMatrixMode(GL_PROJECTION)", "glLoadIdentity()",
-      "glFrustum(-0.416667, 0.416667, -0.3125, 0.3125, 1, 1e+06)", "glMatrixMode(GL_MODELVIEW)",
+      "glMatrixMode(GL_PROJECTION)",
+      "glLoadIdentity()",
+      "glFrustum(-0.416667, 0.416667, -0.3125, 0.3125, 1, 1e+06)",
+      "glMatrixMode(GL_MODELVIEW)",
       "glLoadMatrixf({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -5, 1})",
       "glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, GL_DONT_CARE)"};
   const calls_t opaque_flat_untextured = {"glDepthMask(GL_TRUE)", "glDisable(GL_BLEND)",
@@ -178,15 +182,17 @@ TEST_F(gl_process_f, PointsAreDrawnInWorldSpaceThroughTheCamera) {
 
   Opposite(false);
   stars.Run(&renderer, &scene, &camera);
-  EXPECT_EQ(Take(), Join({projection_view, no_depth_fog_smoothing, opaque_flat_untextured,
-                          geometry}));
+  EXPECT_EQ(Take(),
+            Join({projection_view, no_depth_fog_smoothing, opaque_flat_untextured, geometry}));
 
   // Smoothing follows the quality flag.
   renderer.quality_flags |= render_config_c::QUALITY_SMOOTHING;
   Opposite(false);
   stars.Run(&renderer, &scene, &camera);
-  EXPECT_EQ(Take(), Join({projection_view, {"glDisable(GL_DEPTH_TEST)", "glDisable(GL_FOG)"},
-                          opaque_flat_untextured, geometry}));
+  EXPECT_EQ(Take(), Join({projection_view,
+                          {"glDisable(GL_DEPTH_TEST)", "glDisable(GL_FOG)"},
+                          opaque_flat_untextured,
+                          geometry}));
 }
 
 TEST_F(gl_process_f, NothingToDrawIssuesNoCall) {
@@ -216,9 +222,10 @@ TEST_F(gl_process_f, NothingToDrawIssuesNoCall) {
 }
 
 TEST_F(gl_process_f, GridCellsAreTexturedOnTheScreen) {
-  const calls_t before_blending = Join(
-      {ortho, {"glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, GL_FASTEST)"}, no_depth_fog_smoothing,
-       filled});
+  const calls_t before_blending = Join({ortho,
+                                        {"glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, GL_FASTEST)"},
+                                        no_depth_fog_smoothing,
+                                        filled});
   const calls_t texture_matrix = {"glMatrixMode(GL_TEXTURE)", "glLoadIdentity()"};
   struct {
     const char *name;
@@ -228,28 +235,19 @@ TEST_F(gl_process_f, GridCellsAreTexturedOnTheScreen) {
     calls_t state;
   } cases[] = {
       // The decal environment shows the texture as it is; the colour gives only the alpha.
-      {"opaque",
-       0.0f,
-       0,
-       0.0f,
+      {"opaque", 0.0f, 0, 0.0f,
        Join({{"glDepthMask(GL_TRUE)", "glDisable(GL_BLEND)", "glShadeModel(GL_FLAT)"},
              texture_matrix,
              {"bind colour", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)",
               "glColor4f(0.00392157, 0.00392157, 0.00392157, 1)"}})},
-      {"additive",
-       0.0f,
-       material_c::MATERIAL_ADDITIVE,
-       0.0f,
+      {"additive", 0.0f, material_c::MATERIAL_ADDITIVE, 0.0f,
        Join({{"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)", "glBlendFunc(1, 1)",
               "glShadeModel(GL_FLAT)"},
              texture_matrix,
              {"bind colour", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)",
               "glColor4f(0.00392157, 0.00392157, 0.00392157, 1)"}})},
       // Faded: smooth shading (already on) and the vertices' brightness through modulation.
-      {"faded, transparent",
-       0.25f,
-       0,
-       10.0f,
+      {"faded, transparent", 0.25f, 0, 10.0f,
        Join({{"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
               "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)"},
              texture_matrix,

@@ -51,8 +51,8 @@ TEST_F(process_frame_f, FadesMultiplyAndBlendsMixEveryPixel) {
   } cases[] = {
       {"fade 1 leaves the frame", new multiply_c("f", vec3_c(1, 1, 1)),
        [](uint8_t c) { return double(c); }, 0},
-      {"fade 0 makes it black", new multiply_c("f", vec3_c(0, 0, 0)),
-       [](uint8_t) { return 0.0; }, 0},
+      {"fade 0 makes it black", new multiply_c("f", vec3_c(0, 0, 0)), [](uint8_t) { return 0.0; },
+       0},
       {"fade 0.5 halves it", new multiply_c("f", vec3_c(0.5f, 0.5f, 0.5f)),
        [](uint8_t c) { return c * 0.5; }, 1},
       {"white at alpha 0.25 over it", new blend_c("b", vec3_c(1, 1, 1), 0.25f),

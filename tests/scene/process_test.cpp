@@ -36,9 +36,7 @@ TEST(Process, EachKindDescribesItself) {
 
 TEST(Process, PointsThatCannotBeAllocatedAreOutOfMemory) {
   EXPECT_EQ(FatalErrorOf([] { dots_c("Dust", -1); }), "K7R|Dust|Out of memory!");
-  EXPECT_EQ(FatalErrorOf([] {
-              starball_c("Stars", -3, vec3_c(), 1.0f, vec3_c(), vec3_c());
-            }),
+  EXPECT_EQ(FatalErrorOf([] { starball_c("Stars", -3, vec3_c(), 1.0f, vec3_c(), vec3_c()); }),
             "K7R|Stars|Out of memory!");
 }
 
