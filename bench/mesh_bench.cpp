@@ -9,7 +9,6 @@
 
 #include "bench/no_op_gl.h"
 #include "render/gl_api.h"
-#include "render/gl_renderer.h"
 #include "render/headless_renderer.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -18,15 +17,6 @@
 #include "tests/render/test_meshes.h"
 
 namespace {
-
-// The OpenGL renderer over the no-op table, on a 640 x 480 screen.
-class no_op_gl_renderer_c : public gl_renderer_c {
-public:
-  no_op_gl_renderer_c() {
-    InitState();
-    SetSize(640, 480);
-  }
-};
 
 // A scene of one smoothed, lit, specular sphere of about the given number of triangles, three
 // point lights around it and a camera in front, placed for drawing.

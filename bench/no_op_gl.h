@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "render/gl_api.h"
+#include "render/gl_renderer.h"
 
 // An OpenGL table whose functions do nothing; queries answer what the renderer's set-up needs
 // (version 1.1, double buffering).
@@ -29,7 +32,18 @@ inline gl_api_c NoOpGLApi() {
   api.Begin = [](GLenum) {};
   api.End = []() {};
   api.Color4f = [](GLfloat, GLfloat, GLfloat, GLfloat) {};
-  api.Color3fv = api.TexCoord3fv = api.Vertex3fv = [](const GLfloat *) {};
+  api.Color3fv = api.TexCoord2fv = api.TexCoord3fv = api.Vertex2fv =
+      api.Vertex3fv = [](const GLfloat *) {};
   api.TexCoord2f = [](GLfloat, GLfloat) {};
   return api;
 }
+
+// The OpenGL renderer over the no-op table (which must be in place before it is made), on a
+// screen of the given size.
+class no_op_gl_renderer_c : public gl_renderer_c {
+public:
+  explicit no_op_gl_renderer_c(int32_t screen_width = 640, int32_t screen_height = 480) {
+    InitState();
+    SetSize(screen_width, screen_height);
+  }
+};

@@ -9,7 +9,9 @@
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
+#include "loaders/grid.h"
 #include "loaders/open_item.h"
+#include "scene/dots.h"
 
 namespace {
 
@@ -444,12 +446,44 @@ void loadscn_c::AddLight() {
   order_changed = true;
 }
 
-void loadscn_c::AddProcess(virtual_dl_node_c<process_c> &) {
-  GetString(1);
+void loadscn_c::AddProcess(virtual_dl_node_c<process_c> &list) {
+  const char *name = GetString(1);
   const char *kind = GetString(2);
-  // No kind of screen process is built into the engine yet; every kind is refused rather than
-  // read as something it is not.
-  FatalError(module, kind, "Unknown process!");
+  process_c *process = nullptr;
+  if (EqualsNoCase(kind, "FADE")) {
+    const float level = GetFloat(3);
+    process = new (std::nothrow) multiply_c(name, vec3_c(level, level, level));
+  } else if (EqualsNoCase(kind, "MULTIPLY")) {
+    vec3_c color;
+    GetVector(3, &color.x);
+    process = new (std::nothrow) multiply_c(name, color);
+  } else if (EqualsNoCase(kind, "BLEND")) {
+    const float alpha = GetFloat("ALPHA", "A");
+    vec3_c color;
+    GetVector("COLOR", "COL", &color.x);
+    process = new (std::nothrow) blend_c(name, color, alpha);
+  } else if (EqualsNoCase(kind, "STARBALL")) {
+    vec3_c color, color2, center;
+    GetVector("COLOR", "COL", &color.x);
+    // Without a second colour every star has the first.
+    GetVector("COLOR2", "COL2", &color2.x, &color.x);
+    const float radius = GetFloat("RADIUS", "R");
+    GetVector("CENTER", "C", &center.x, &center.x);
+    const int32_t stars = GetInt("STARS", "S");
+    process = new (std::nothrow) starball_c(name, stars, center, radius, color, color2);
+  } else if (EqualsNoCase(kind, "GRID")) {
+    const char *file = GetString(3);
+    const float fade = GetFloat("FADE_WITH_DISTANCE", "FADE", 0.0f);
+    const int32_t rows = GetInt("V_GRID", "V");
+    const int32_t columns = GetInt("H_GRID", "H");
+    directory_scope_c scope(file);
+    process = new (std::nothrow) grid_c(name, renderer, scene, columns, rows, scope.Name(), fade);
+  } else {
+    FatalError(module, kind, "Unknown process!");
+  }
+  if (!process)
+    FatalError(module, name, "Out of memory!");
+  list.Append(process);
 }
 
 void loadscn_c::RemoveProcess(virtual_dl_node_c<process_c> &list) {

@@ -25,7 +25,8 @@ const gl_api_c system_api = {
     glClearColor,    glClear,
     glBegin,         glEnd,
     glColor4f,       glColor3fv,
-    glTexCoord2f,    glTexCoord3fv,
+    glTexCoord2f,    glTexCoord2fv,
+    glTexCoord3fv,   glVertex2fv,
     glVertex3fv,
 };
 

@@ -63,7 +63,9 @@ struct gl_api_c {
   void (*Color4f)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
   void (*Color3fv)(const GLfloat *v);
   void (*TexCoord2f)(GLfloat s, GLfloat t);
+  void (*TexCoord2fv)(const GLfloat *v);
   void (*TexCoord3fv)(const GLfloat *v);
+  void (*Vertex2fv)(const GLfloat *v);
   void (*Vertex3fv)(const GLfloat *v);
 };
 

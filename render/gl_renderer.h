@@ -22,6 +22,7 @@ public:
   texture_c *CreateFlareTexture(const flare_params_c &params) override;
   void SetRenderViewport(int32_t x, int32_t y, int32_t new_width, int32_t new_height) override;
   void Blank(const vec3_c &color) override;
+  // Both clear the depth buffer with blending off, so depth writes are on.
   void ClearDepth() override;
   void ClearScreen(const vec3_c &color) override;
   void EndFrame() override;
@@ -40,6 +41,12 @@ public:
                      const material_c &material) override;
   void BeginSprites() override;
   void DrawSprite(sprite_c *sprite) override;
+  // Screen processes: a quad over the viewport multiplied or blended onto it, a dots process's
+  // points through its camera, a grid's textured cells on the screen.
+  void MultiplyScreen(const vec3_c &color) override;
+  void BlendScreen(const vec3_c &color, float alpha) override;
+  void DrawPoints(const dots_c &dots, const mat34_c &view_projection) override;
+  void DrawGrid(const grid_c &grid) override;
 
 protected:
   gl_renderer_c() = default;
@@ -47,6 +54,10 @@ protected:
   void SetDefaultPacking();
 
 private:
+  // The state shared by the two whole-screen operations, up to the blending.
+  void BeginScreenQuad();
+  // The quad over the whole viewport in the colour.
+  void DrawScreenQuad(const vec3_c &color, float alpha);
   // Sends a batch of triangles between glBegin and glEnd; the alpha is the batch alpha.
   using triangle_routine_t = void (*)(mesh_c::triangle_c *const *triangles, int32_t count,
                                       float alpha);

@@ -6,7 +6,9 @@
 #include "base/lists.h"
 
 class camera_c;
+class dots_c;
 class flare_params_c;
+class grid_c;
 class ifsfile_c;
 class image_c;
 class mat34_c;
@@ -142,8 +144,16 @@ public:
   virtual void Flush() {}
   // Flush, then show the frame.
   virtual void EndFrame() = 0;
+  // The screen processes' operations. Multiplies the whole viewport by the colour (fades).
   virtual void MultiplyScreen(const vec3_c &) {}
+  // Blends the colour over the whole viewport with the alpha.
   virtual void BlendScreen(const vec3_c &, float) {}
+  // Draws the coloured points of a dots process, in world space, through the camera's
+  // view-projection matrix and without depth testing; nothing when it has no points.
+  virtual void DrawPoints(const dots_c &, const mat34_c &) {}
+  // Draws the cells of a grid process, textured with its primitive's colour map; nothing when
+  // the primitive has no colour map.
+  virtual void DrawGrid(const grid_c &) {}
   // Queue a mesh (its box already transformed by its object-to-clip matrix) or a sprite (or
   // lens flare) for this pass.
   virtual void AddVisibleMesh(mesh_c *mesh) = 0;

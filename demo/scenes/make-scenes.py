@@ -9,9 +9,10 @@ frame, then a move or turn. The waits name absolute frames, so a slow display th
 frame catches up on the next instead of slowing the motion down. Cuts are camera jumps on the
 bar lines.
 
-crate.scn   bars 1-4: the crate turning in front of the flag, cut on every bar
+crate.scn   bars 1-4: the crate turning in front of the flag among stars, cut on every bar,
+            faded in over the first second
 ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in lights.scn, which
-            it includes), with the flag scene nested behind it
+            it includes), with the flag scene nested behind it; a white flash at 10 s
 lights.scn  the ball's two coloured lights
 flag.scn    the flag on its own, waving; nested in ball.scn
 orbit.lws   bars 13-16: a LightWave scene: the ball circles the turning crate on a null
@@ -30,7 +31,22 @@ def vector(*values):
     return '"' + " ".join("%g" % round(v, 5) for v in values) + '"'
 
 
+# Screen processes change in steps too: a fade is removed and added again at its next level.
+def fade_steps(name, first, last, start, end):
+    """Lines by frame: the fade "name" from level start at frame first to end at frame last. A
+    fade that ends at level 1 goes then; any other stays at its end level."""
+    steps = {first: ["AddPostProcess %s FADE %g" % (name, start)]}
+    for frame in range(first + 1, last + 1):
+        level = start + (end - start) * (frame - first) / (last - first)
+        steps[frame] = ["RemovePostProcess " + name]
+        if frame < last or end != 1:
+            steps[frame].append("AddPostProcess %s FADE %g" % (name, round(level, 4)))
+    return steps
+
+
 def crate():
+    # Star field behind everything, and a fade-in over the first second.
+    steps = fade_steps("fade_in", 0, FPS, 0, 1)
     lines = [
         "SCENE",
         "; The crate turns in front of the flag; the camera cuts on every bar.",
@@ -48,10 +64,13 @@ def crate():
         "LoadObject flag.lwo",
         "ObjectPosition flag.lwo " + vector(0, 0.2, 3),
         "ObjectSize flag.lwo " + vector(2.5, 2.5, 1),
-    ]
+        "AddPreProcess stars STARBALL COLOR=" + vector(1, 1, 1) + " COLOR2=" +
+        vector(0.5, 0.6, 1) + " RADIUS=60 STARS=4000",
+    ] + steps[0]
     cameras = [(0, 0.5, -6), (3, 2, -4), (-3, -0.5, -4.5), (0, 3, -3.5)]
     for frame in range(1, 8 * FPS + 1):
         lines.append("WaitFor %d" % frame)
+        lines += steps.get(frame, [])
         lines.append("RotateObject crate.lwo " + vector(1.5, 0.4, 0))
         if frame % (2 * FPS) == 0 and frame // (2 * FPS) < len(cameras):
             x, y, z = cameras[frame // (2 * FPS)]
@@ -89,10 +108,18 @@ def ball():
         "LoadObject flag.scn",
         "ObjectPosition flag.scn " + vector(0, 0, 4),
     ]
+    # A white flash on the bar line at 10 s of the demo (4 s into this scene), gone in a beat.
+    flash = {4 * FPS: ["AddPostProcess flash BLEND ALPHA=0.8 COLOR=" + vector(1, 1, 1)]}
+    for step in range(1, 8):
+        flash[4 * FPS + step] = ["RemovePostProcess flash",
+                                 "AddPostProcess flash BLEND ALPHA=%g COLOR=" % (0.8 - 0.1 * step) +
+                                 vector(1, 1, 1)]
+    flash[4 * FPS + 8] = ["RemovePostProcess flash"]
     radius = 4
     for frame in range(0, 10 * FPS + 1):
         if frame:
             lines.append("WaitFor %d" % frame)
+            lines += flash.get(frame, [])
             lines.append("MoveCamera eye " + vector(0, 0, 1.5 / (10 * FPS)))
             lines.append("RotateObject flag.scn " + vector(0, 0, 0.1))
         if frame == 2 * FPS:

@@ -215,13 +215,47 @@ TEST(CaptureArguments, FpsMustBeAPositiveWholeNumberWithACapture) {
   }
 }
 
+// A captured frame, decoded (RGB, rows from the top).
+void Decode(const std::string &png, image_c &image) {
+  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
+            -24);
+}
+
+const uint8_t *PixelOf(const image_c &image, int x, int y) {
+  return image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+}
+
 // The colour of a pixel of a captured frame, as 0xRRGGBB.
 uint32_t FramePixel(const std::string &png, int x, int y) {
   image_c image;
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
-  const uint8_t *pixel = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+  Decode(png, image);
+  const uint8_t *pixel = PixelOf(image, x, y);
   return (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | pixel[2];
+}
+
+// The brightest channel of a frame.
+int Brightest(const std::string &png) {
+  image_c image;
+  Decode(png, image);
+  int brightest = 0;
+  for (int y = 0; y < image.height; y++)
+    for (int x = 0; x < image.width; x++)
+      for (int channel = 0; channel < 3; channel++)
+        brightest = std::max(brightest, int(PixelOf(image, x, y)[channel]));
+  return brightest;
+}
+
+// The pixels of a frame's rows [top, bottom) that are not black.
+int LitPixels(const std::string &png, int top, int bottom) {
+  image_c image;
+  Decode(png, image);
+  int lit = 0;
+  for (int y = top; y < bottom; y++)
+    for (int x = 0; x < image.width; x++) {
+      const uint8_t *pixel = PixelOf(image, x, y);
+      lit += (pixel[0] | pixel[1] | pixel[2]) != 0;
+    }
+  return lit;
 }
 
 uint8_t Red(uint32_t color) { return uint8_t(color >> 16); }
@@ -291,15 +325,16 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
     int frame, x, y;
     bool (*expected)(uint32_t color);
   } cases[] = {
-      // The crate scene's first frame: the camera looks at the crate face on from 6 units;
-      // the crate's face fills the middle (its picture is brown planks)...
-      {"crate in the middle", 0, 320, 240,
+      // The crate scene fades in over its first second. At 1 s the camera looks at the crate,
+      // turned by 45 degrees, from 6 units; the crate fills the middle (its picture is brown
+      // planks)...
+      {"crate in the middle", 10, 320, 240,
        [](uint32_t c) { return Red(c) > 60 && Red(c) > Blue(c) + 20; }},
       // ... the red flag shows beside it ...
-      {"flag beside the crate", 0, 505, 240,
+      {"flag beside the crate", 10, 520, 240,
        [](uint32_t c) { return Red(c) > 100 && Green(c) < 60 && Blue(c) < 60; }},
       // ... and the corners are the black background.
-      {"background in the corner", 0, 5, 5, [](uint32_t c) { return c == 0; }},
+      {"background in the corner", 10, 5, 5, [](uint32_t c) { return c == 0; }},
       // At 7 s the ball scene is a window at the top right, drawn over the crate scene without
       // clearing it: the ball's unlit side hides the red flag there, and the crate still turns
       // in the middle of the screen.
@@ -310,6 +345,15 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
       // side.
       {"ball alone", 120, 320, 240, [](uint32_t c) { return Blue(c) > 100 && Blue(c) > Red(c); }},
       {"black around it", 120, 5, 5, [](uint32_t c) { return c == 0; }},
+      // On the bar line at 10 s a white flash at alpha 0.8 goes over the ball scene; it has
+      // faded in steps of 0.1 to 0.6 in the frame at 10.2 s and is gone a beat later.
+      {"flash", 102, 5, 5, [](uint32_t c) { return c == 0x999999; }},
+      {"flash gone", 105, 5, 5, [](uint32_t c) { return c == 0; }},
+      // From 16 s a flight down the tunnel: the far end in the middle has faded to black, the
+      // walls beside it show their purple panels.
+      {"far end of the tunnel", 200, 320, 240,
+       [](uint32_t c) { return Red(c) < 20 && Green(c) < 20 && Blue(c) < 20; }},
+      {"tunnel wall", 200, 10, 240, [](uint32_t c) { return Blue(c) > 90 && Blue(c) > Red(c); }},
       // At 24 s the LightWave scene starts: the camera aims at the crate, the ball circles it,
       // the sun's lens flare shines at the top left, over the dark blue backdrop.
       {"orbit: crate in aim", 240, 320, 250,
@@ -326,6 +370,12 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
     uint32_t color = FramePixel(first[size_t(c.frame)].second, c.x, c.y);
     EXPECT_TRUE(c.expected(color)) << std::hex << color;
   }
+  // The fade-in starts from black, stars shine over the crate scene's upper edge, and the
+  // tunnel fades out in its last second.
+  EXPECT_EQ(Brightest(first[0].second), 0);
+  EXPECT_GT(LitPixels(first[10].second, 0, 60), 5);
+  EXPECT_GT(Brightest(first[200].second), 150);
+  EXPECT_LT(Brightest(first[239].second), 30);
 
   // The soundtrack from the first tick on, as mpg123 decodes it, for as long as the demo ran.
   ASSERT_EQ(first.back().first, "sound.wav");

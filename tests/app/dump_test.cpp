@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/demo_run.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -83,6 +84,32 @@ TEST(Dump, DescribesALightWaveSceneWithItsLensFlare) {
   EXPECT_TRUE(Has(result.output, "Intensity: 0.75\nNominal Distance: 12\n\nMESH \"crate.lwo\"\n"))
       << result.output;
   EXPECT_TRUE(Has(result.output, "LIGHT \"Sun\" (Point)\nColor: 0xff8000\nIntensity: 0.5\n"))
+      << result.output;
+}
+
+TEST(Dump, DescribesTheProcessesOfASceneFile) {
+  demo_run_c demo;
+  demo.Write("maps\\stone.png", PngBytes(4, 4, 3));
+  demo.Write("maps\\tunnel.rto", "RTOBJECT\nCylinder R=2\nColorMap stone.png\n"
+                                 "Mapping CYLINDRICAL AXIS=Z\n");
+  demo.Write("all.scn", "SCENE\n"
+                        "AddCamera eye\n"
+                        "AddPreProcess Tunnel GRID maps\\tunnel.rto H=32 V=24 FADE=4\n"
+                        "AddPreProcess Stars STARBALL COLOR={1 1 1} RADIUS=50 STARS=200\n"
+                        "AddPostProcess Flash BLEND ALPHA=0.5 COLOR={1 1 1}\n"
+                        "AddPostProcess Tint MULTIPLY {1 0.5 0.25}\n"
+                        "AddPostProcess Out FADE 0.75\n");
+  demo.Pack();
+  dump_result_c result = demo.Dump("all.scn");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output.rfind("SCENE \"all.scn\"\n", 0), 0u) << result.output;
+  EXPECT_TRUE(Has(result.output, "Lights: 0\n"
+                                 "GRID \"Tunnel\"\nExtent: 32x24\n"
+                                 "DOTS \"Stars\"\nPoints: 200\n"
+                                 "BLEND \"Flash\"\nColor: 1 1 1\nAlpha: 0.5\n"
+                                 "MULTIPLY \"Tint\"\nColor: 1 0.5 0.25\n"
+                                 "MULTIPLY \"Out\"\nColor: 0.75 0.75 0.75\n"))
       << result.output;
 }
 

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "files/fshell.h"
+#include "loaders/grid.h"
 #include "loaders/open_item.h"
 #include "render/headless_renderer.h"
+#include "scene/dots.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -387,6 +390,7 @@ TEST_F(loadscn_f, TheItemLinkedToIsLookedUpFirst) {
 
 TEST_F(loadscn_f, ErrorsNameWhatTheyConcern) {
   files.files["notes.txt"] = "just words\n";
+  files.files["floor.rto"] = "RTOBJECT\nPlane A=0 B=1 C=0 D=1\n";
   struct {
     const char *commands;
     const char *error;
@@ -399,9 +403,22 @@ TEST_F(loadscn_f, ErrorsNameWhatTheyConcern) {
       {"ResetObject Nobody", "K7R|Nobody|Cannot find item!"},
       {"RemovePreProcess f", "K7R|f|Cannot find item!"},
       {"RemovePostProcess f", "K7R|f|Cannot find item!"},
-      {"AddPreProcess f FADE 0.5", "K7R|FADE|Unknown process!"},
-      {"AddPostProcess f multiply {1 1 1}", "K7R|multiply|Unknown process!"},
       {"AddPostProcess f Sparkle", "K7R|Sparkle|Unknown process!"},
+      {"AddPostProcess f FADES 0.5", "K7R|FADES|Unknown process!"},
+      {"AddPreProcess f FADE", "SCRIPT|AddPreProcess|Invalid number of parameters!"},
+      {"AddPreProcess f MULTIPLY", "SCRIPT|AddPreProcess|Invalid number of parameters!"},
+      {"AddPreProcess f BLEND COLOR={1 1 1}", "SCRIPT|ALPHA|Parameter not found!"},
+      {"AddPreProcess f BLEND A=0.5", "SCRIPT|COLOR|Parameter not found!"},
+      {"AddPreProcess f STARBALL R=1 S=10", "SCRIPT|COLOR|Parameter not found!"},
+      {"AddPreProcess f STARBALL COL={1 1 1} S=10", "SCRIPT|RADIUS|Parameter not found!"},
+      {"AddPreProcess f STARBALL COL={1 1 1} R=1", "SCRIPT|STARS|Parameter not found!"},
+      {"AddPreProcess f STARBALL COL={1 1 1} R=1 S=-1", "K7R|f|Out of memory!"},
+      {"AddPreProcess f GRID V=2 H=2", "SCRIPT|AddPreProcess|Invalid number of parameters!"},
+      {"AddPreProcess f GRID floor.rto H=2", "SCRIPT|V_GRID|Parameter not found!"},
+      {"AddPreProcess f GRID floor.rto V=2", "SCRIPT|H_GRID|Parameter not found!"},
+      {"AddPreProcess f GRID floor.rto V=2 H=-2", "K7R|f|Out of memory!"},
+      {"AddPreProcess f GRID missing.rto V=2 H=2", "FSHELL|missing.rto|File does not exist!"},
+      {"AddPreProcess f GRID box.lwo V=2 H=2", "K7R|box.lwo|Unknown file format!"},
       {"LoadObject notes.txt", "K7R|notes.txt|Unknown file format!"},
       {"IncludeScene box.lwo", "K7R|box.lwo|Unknown file format!"},
       {"LoadObject missing.lwo", "FSHELL|missing.lwo|File does not exist!"},
@@ -415,6 +432,68 @@ TEST_F(loadscn_f, ErrorsNameWhatTheyConcern) {
     scene.objects.DeleteAll();
     EXPECT_EQ(ErrorOf(std::string("SCENE\n") + c.commands + "\n"), c.error);
   }
+}
+
+TEST_F(loadscn_f, ProcessesOfEveryKindJoinTheirListWithTheirParameters) {
+  files.files["maps\\stone.png"] = PngBytes(4, 4, 3);
+  files.files["maps\\floor.rto"] = "RTOBJECT\nPlane A=0 B=1 C=0 D=1\nColorMap stone.png\n";
+  Load("SCENE\n"
+       "AddPostProcess Out fade 0.5\n"
+       "AddPostProcess Tint MULTIPLY {1 0.5 0.25}\n"
+       "AddPostProcess Flash Blend A=0.25 COL={1 1 0}\n"
+       "AddPostProcess Glow BLEND ALPHA=1 COLOR={0 1 0}\n"
+       "AddPreProcess Stars STARBALL COLOR={1 1 1} COLOR2={0 0 1} RADIUS=100 CENTER={0 0 5} "
+       "STARS=20\n"
+       "AddPreProcess Dust starball COL={1 1 1} R=2 S=3\n"
+       "AddPreProcess Floor GRID maps\\floor.rto V=6 H=8 FADE=2.5\n"
+       "AddPreProcess Sky GRID maps\\floor.rto V_GRID=3 H_GRID=4\n");
+  std::ostringstream pre, post;
+  for (process_c *p = scene.pre_processes.Head(); p; p = p->Next())
+    p->Dump(pre);
+  for (process_c *p = scene.post_processes.Head(); p; p = p->Next())
+    p->Dump(post);
+  EXPECT_EQ(post.str(), "MULTIPLY \"Out\"\nColor: 0.5 0.5 0.5\n"
+                        "MULTIPLY \"Tint\"\nColor: 1 0.5 0.25\n"
+                        "BLEND \"Flash\"\nColor: 1 1 0\nAlpha: 0.25\n"
+                        "BLEND \"Glow\"\nColor: 0 1 0\nAlpha: 1\n");
+  EXPECT_EQ(pre.str(), "DOTS \"Stars\"\nPoints: 20\n"
+                       "DOTS \"Dust\"\nPoints: 3\n"
+                       "GRID \"Floor\"\nExtent: 8x6\n"
+                       "GRID \"Sky\"\nExtent: 4x3\n");
+
+  // Stars lie within their radius around their centre, coloured between the two colours;
+  // without a second colour every star has the first.
+  const auto *stars = static_cast<const dots_c *>(scene.pre_processes.Find("Stars"));
+  const auto *dust = static_cast<const dots_c *>(scene.pre_processes.Find("Dust"));
+  bool mixed = false;
+  for (int32_t i = 0; i < 20; i++) {
+    const dots_c::point_c &star = stars->GetPoints()[i];
+    const vec3_c offset(star.position.x, star.position.y, star.position.z - 5.0f);
+    EXPECT_LE(offset.Length(), 100.0f + 1e-3f);
+    EXPECT_EQ(star.color.z, 1.0f);
+    EXPECT_EQ(star.color.x, star.color.y);
+    mixed = mixed || star.color.x < 0.99f;
+  }
+  EXPECT_TRUE(mixed);
+  for (int32_t i = 0; i < 3; i++) {
+    const dots_c::point_c &star = dust->GetPoints()[i];
+    EXPECT_LE(star.position.Length(), 2.0f + 1e-5f);
+    EXPECT_EQ(star.color.x, 1.0f);
+    EXPECT_EQ(star.color.y, 1.0f);
+    EXPECT_EQ(star.color.z, 1.0f);
+  }
+
+  // The grids read their primitive from its own directory, with its picture beside it; the
+  // current directory is back afterwards.
+  const auto *floor = static_cast<const grid_c *>(scene.pre_processes.Find("Floor"));
+  EXPECT_EQ(floor->GetFadeWithDistance(), 2.5f);
+  EXPECT_STREQ(floor->GetPrimitive().GetName(), "maps\\floor.rto");
+  EXPECT_NE(floor->GetPrimitive().material.color_map, nullptr);
+  EXPECT_EQ(static_cast<const grid_c *>(scene.pre_processes.Find("Sky"))->GetFadeWithDistance(),
+            0.0f);
+  EXPECT_STREQ(GetDirectory(), "");
+  // The floor is opaque: the scene now clears only its depth buffer.
+  EXPECT_EQ(scene.item_flags & scene_c::SCENE_BACKGROUND, 0);
 }
 
 TEST_F(loadscn_f, RemovingAProcessUnlinksAndDestroysTheFirstOfItsName) {

@@ -8,85 +8,15 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
-
 #include "files/fshell.h"
-#include "platform/video.h"
-#include "platform/window.h"
-#include "render/gl_renderer.h"
-#include "scene/camera.h"
+#include "gl_frame.h"
 #include "scene/flare.h"
 #include "scene/light.h"
-#include "scene/material.h"
-#include "scene/mesh.h"
-#include "scene/scene.h"
 #include "test_meshes.h"
 #include "tests/image/image_files.h"
 #include "tests/support/memory_files.h"
 
 namespace {
-
-struct rgb_c {
-  int r, g, b;
-};
-
-class gl_frame_f : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartVideo()) << "no connection to the X server"; }
-  static void TearDownTestSuite() { StopVideo(); }
-
-  gl_frame_f() : window("K-Vale test"), renderer(&window, 24, 16), scene("frame") {
-    // The camera looks along +z from 3 units before the origin, over a blue background.
-    camera = new camera_c("camera");
-    camera->position.Set(0.0f, 0.0f, -3.0f);
-    scene.cameras.Append(camera);
-    scene.backdrop_color.Set(0.0f, 0.0f, 1.0f);
-  }
-
-  // Draws one frame of the scene into the back buffer.
-  void Render() {
-    scene.Prepare();
-    scene.Render(&renderer, nullptr);
-    ASSERT_EQ(renderer.CheckError(), 0u);
-  }
-  // The back buffer's pixel where a world point lands.
-  rgb_c PixelAt(float x, float y, float z) const {
-    vec3_c point(x, y, z);
-    point.Transform(camera->view_projection);
-    int px = int(float(renderer.GetViewportX()) +
-                 (point.x / point.z + 1.0f) * 0.5f * float(renderer.GetViewportWidth()));
-    int py = int(float(renderer.GetViewportY()) +
-                 (point.y / point.z + 1.0f) * 0.5f * float(renderer.GetViewportHeight()));
-    return PixelOnScreen(px, py);
-  }
-  // The back buffer's pixel at a window position, y counting from the bottom.
-  static rgb_c PixelOnScreen(int px, int py) {
-    unsigned char pixel[3] = {};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(px, py, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    return {pixel[0], pixel[1], pixel[2]};
-  }
-  static material_c Flat(float r, float g, float b) {
-    material_c material;
-    material.color.Set(r, g, b);
-    material.flags = material_c::MATERIAL_DOUBLE_SIDED;
-    return material;
-  }
-  // Places an unlit mesh in the scene.
-  mesh_c *Place(mesh_c *mesh, float z, bool lit = false) {
-    mesh->position.Set(0.0f, 0.0f, z);
-    if (!lit)
-      mesh->item_flags &= ~object_c::ITEM_LIT;
-    scene.objects.Append(mesh);
-    return mesh;
-  }
-
-  window_c window;
-  windowed_gl_renderer_c renderer;
-  scene_c scene;
-  camera_c *camera;
-};
 
 TEST_F(gl_frame_f, LitSmoothSphereIsBrighterTowardItsLight) {
   material_c material;
@@ -201,12 +131,12 @@ TEST_F(gl_frame_f, LensFlareIsAnAdditiveGlowCentredOnItsLight) {
                      (centre.y / centre.z + 1.0f) * 0.5f * float(renderer.GetViewportHeight()));
   // Added to the blue background: near white at the centre (the picture is shrunk from 256
   // pixels, which softens its peak), blue again beyond the picture.
-  rgb_c middle = PixelOnScreen(cx, cy);
+  rgb_c middle = ScreenPixel(cx, cy);
   EXPECT_GT(middle.r, 200);
   EXPECT_GT(middle.g, 180);
   EXPECT_EQ(middle.b, 255);
   for (const auto &[dx, dy] : {std::pair{40, 0}, {-40, 0}, {0, 40}, {0, -40}}) {
-    rgb_c outside = PixelOnScreen(cx + dx, cy + dy);
+    rgb_c outside = ScreenPixel(cx + dx, cy + dy);
     EXPECT_EQ(outside.r, 0);
     EXPECT_EQ(outside.g, 0);
     EXPECT_EQ(outside.b, 255);
@@ -214,8 +144,8 @@ TEST_F(gl_frame_f, LensFlareIsAnAdditiveGlowCentredOnItsLight) {
   // The glow falls off alike on every side of the light's projected position.
   for (int distance : {4, 8, 12}) {
     SCOPED_TRACE(distance);
-    rgb_c right = PixelOnScreen(cx + distance, cy), left = PixelOnScreen(cx - distance, cy);
-    rgb_c up = PixelOnScreen(cx, cy + distance), down = PixelOnScreen(cx, cy - distance);
+    rgb_c right = ScreenPixel(cx + distance, cy), left = ScreenPixel(cx - distance, cy);
+    rgb_c up = ScreenPixel(cx, cy + distance), down = ScreenPixel(cx, cy - distance);
     EXPECT_LT(right.g, middle.g);
     for (const rgb_c &other : {left, up, down}) {
       EXPECT_NEAR(other.r, right.r, 12);

@@ -150,12 +150,18 @@ const gl_api_c recording_api = {
     },
     [](GLclampf r, GLclampf g, GLclampf b, GLclampf a) { Record("glClearColor", r, g, b, a); },
     [](GLbitfield mask) { Record("glClear", mask); },
-    [](GLenum mode) { Record("glBegin", mode == GL_LINES ? "GL_LINES" : EnumName(mode)); },
+    [](GLenum mode) {
+      Record("glBegin", mode == GL_LINES    ? "GL_LINES"
+                        : mode == GL_POINTS ? "GL_POINTS"
+                                            : EnumName(mode));
+    },
     []() { Record("glEnd"); },
     [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Record("glColor4f", r, g, b, a); },
     [](const GLfloat *v) { Record("glColor3fv", Floats(v, 3)); },
     [](GLfloat s, GLfloat t) { Record("glTexCoord2f", s, t); },
+    [](const GLfloat *v) { Record("glTexCoord2fv", Floats(v, 2)); },
     [](const GLfloat *v) { Record("glTexCoord3fv", Floats(v, 3)); },
+    [](const GLfloat *v) { Record("glVertex2fv", Floats(v, 2)); },
     [](const GLfloat *v) { Record("glVertex3fv", Floats(v, 3)); },
 };
 
