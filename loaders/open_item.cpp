@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "files/fshell.h"
+#include "loaders/load3ds.h"
 #include "loaders/loadlwo.h"
 #include "loaders/loadscn.h"
 #include "scene/scene.h"
@@ -26,6 +27,7 @@ struct scene_format_c {
 // files are not scene files.
 const std::vector<scene_format_c> &SceneFormats() {
   static const std::vector<scene_format_c> formats = {
+      {load3ds_c::check_header, load3ds_c::Load},
       {loadscn_c::IsSceneFile, loadscn_c::Load},
   };
   return formats;
