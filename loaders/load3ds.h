@@ -135,18 +135,18 @@ private:
   const ifsfile_c &file;
   scene_c &scene;
   renderer_c *renderer;
-  virtual_dl_node_c<material_record_c> materials; // owned
+  virtual_dl_node_c<material_record_c> materials;  // owned
   std::vector<material_record_c *> material_order; // the list again, by index
 
   // The mesh being read; kept between meshes so that their memory is reused.
-  std::vector<vec3_c> positions; // y and z already exchanged
+  std::vector<vec3_c> positions;  // y and z already exchanged
   std::vector<float> coordinates; // u, v of each point
   std::vector<face_c> faces;
   std::vector<int32_t> face_materials; // list index, -1 for none yet
   std::vector<vec3_c> normals;
   std::vector<vec3_c> face_normals;
-  std::vector<int32_t> grouped;      // face indices, grouped by material in list order
+  std::vector<int32_t> grouped;       // face indices, grouped by material in list order
   std::vector<int32_t> corner_points; // the mesh point of each corner of each face
-  std::vector<int32_t> owner;        // per file point: the material that numbered it last
-  std::vector<int32_t> number;       // and the number it got
+  std::vector<int32_t> owner;         // per file point: the material that numbered it last
+  std::vector<int32_t> number;        // and the number it got
 };

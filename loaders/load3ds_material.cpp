@@ -232,14 +232,12 @@ void load3ds_c::EndMaterial(material_record_c &record, const material_chunk_c &c
   if (!renderer)
     return;
   if (chunk.color_map)
-    material.color_map.reset(new (std::nothrow) image_map_c(renderer, chunk.color_map,
-                                                            chunk.opacity_map, false, true, true,
-                                                            false));
+    material.color_map.reset(new (std::nothrow) image_map_c(
+        renderer, chunk.color_map, chunk.opacity_map, false, true, true, false));
   if (material.HasFlag(material_c::MATERIAL_SMOOTHING) && material.specularity != 0.0f &&
       (renderer->quality_flags & renderer_c::QUALITY_SPECULAR_MAPS))
     material.specular_map.reset(new (std::nothrow) specular_map_c(renderer, material.glossiness));
   if (chunk.reflection_map && material.reflection != 0.0f)
-    material.reflection_map.reset(new (std::nothrow) image_map_c(renderer, chunk.reflection_map,
-                                                                 nullptr, false, true, true,
-                                                                 false));
+    material.reflection_map.reset(new (std::nothrow) image_map_c(
+        renderer, chunk.reflection_map, nullptr, false, true, true, false));
 }
