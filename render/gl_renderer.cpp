@@ -20,11 +20,11 @@ void gl_renderer_c::Blank(const vec3_c &color) {
   gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
-void gl_renderer_c::ClearDepth() { gl.Clear(GL_DEPTH_BUFFER_BIT); }
+void gl_renderer_c::ClearDepth() { ClearDepthBuffer(false); }
 
 void gl_renderer_c::ClearScreen(const vec3_c &color) {
   gl.ClearColor(color.x, color.y, color.z, 1.0f);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearDepthBuffer(true);
 }
 
 void gl_renderer_c::EndFrame() {

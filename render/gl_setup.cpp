@@ -317,6 +317,15 @@ void gl_setup_c::ApplyBlending(bool new_additive, bool new_alpha, bool new_multi
   multiply = new_multiply;
 }
 
+void gl_setup_c::ClearDepthBuffer(bool with_color) {
+  const bool blending = additive || alpha || multiply;
+  if (blending)
+    gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT | (with_color ? GL_COLOR_BUFFER_BIT : 0));
+  if (blending)
+    gl.DepthMask(GL_FALSE);
+}
+
 void gl_setup_c::SetBlending(bool new_additive, bool new_alpha, bool new_multiply) {
   if (new_additive != additive || new_alpha != alpha || new_multiply != multiply)
     ApplyBlending(new_additive, new_alpha, new_multiply);

@@ -63,6 +63,9 @@ public:
   void SetLineWidth(float width);
   void ApplyBlending(bool additive, bool alpha, bool multiply);
   void SetBlending(bool additive, bool alpha, bool multiply);
+  // Clears the depth buffer, and the colour buffer too when asked. Blended drawing turns depth
+  // writes off, and a clear honours them: they are on for the clear and put back afterwards.
+  void ClearDepthBuffer(bool with_color);
   void ApplyShading(bool smooth);
   void SetShading(bool smooth);
   void ApplyNoTexture();

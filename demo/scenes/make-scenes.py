@@ -11,7 +11,8 @@ bar lines.
 
 crate.scn   bars 1-4: the crate turning in front of the flag, cut on every bar
 ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in lights.scn, which
-            it includes), with the flag scene nested behind it
+            it includes), with the flag scene nested behind it, on the stand of pedestal.3ds
+            (written by make-studio-scene.py) whose lamp shines with a lens flare
 lights.scn  the ball's two coloured lights
 flag.scn    the flag on its own, waving; nested in ball.scn
 """
@@ -81,6 +82,8 @@ def ball():
         "AddCamera eye",
         "CameraPosition eye " + vector(0, 0, -4),
         "IncludeScene lights.scn",
+        "; The 3D Studio stand under the ball, and its lamp with a lens flare.",
+        "IncludeScene pedestal.3ds",
         "LoadObject ball.lwo",
         "LoadObject flag.scn",
         "ObjectPosition flag.scn " + vector(0, 0, 4),

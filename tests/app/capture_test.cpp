@@ -266,6 +266,12 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
       // side.
       {"ball alone", 120, 320, 240, [](uint32_t c) { return Blue(c) > 100 && Blue(c) > Red(c); }},
       {"black around it", 120, 5, 5, [](uint32_t c) { return c == 0; }},
+      // Under the ball stands the 3D Studio pedestal, lit warm by the file's own lamp, whose
+      // lens flare glows past the ball's upper right.
+      {"pedestal under the ball", 90, 200, 465,
+       [](uint32_t c) { return Red(c) > 150 && Red(c) > Blue(c) + 60; }},
+      {"the lamp's flare", 90, 572, 61,
+       [](uint32_t c) { return Red(c) > 150 && Green(c) > 140 && Blue(c) > 100; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

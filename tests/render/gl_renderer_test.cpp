@@ -68,6 +68,19 @@ TEST_F(gl_renderer_f, WindowedRendererTakesTheWindowSizeAndClears) {
   // Clearing the depth alone leaves the colour.
   renderer.ClearDepth();
   EXPECT_EQ(ReadPixel(GL_BACK, 10, 10), 0x0000FFu);
+  {
+    // After blended drawing, which writes no depth, depth writes are on for the clear.
+    renderer.SetBlending(true, false, false);
+    gl_recorder_c recorder;
+    renderer.ClearScreen(vec3_c(0.0f, 0.0f, 1.0f));
+    renderer.ClearDepth();
+    EXPECT_EQ(
+        recorder.calls,
+        std::vector<std::string>({"glClearColor(0, 0, 1, 1)", "glDepthMask(GL_TRUE)",
+                                  "glClear(16640)", "glDepthMask(GL_FALSE)", "glDepthMask(GL_TRUE)",
+                                  "glClear(256)", "glDepthMask(GL_FALSE)"}));
+    renderer.SetBlending(false, false, false);
+  }
   EXPECT_EQ(renderer.CheckError(), 0u);
 }
 
