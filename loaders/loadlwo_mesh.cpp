@@ -4,25 +4,11 @@
 // Mesh points are numbered in two walks over each surface's polygons, one to count them and one
 // to fill them, instead of recording the number of every corner in between.
 
+#include "loaders/face_normals.h"
 #include "loaders/loadlwo.h"
 #include "scene/mesh.h"
 
 namespace {
-
-// The unit vector along v; a zero vector (a degenerate face, a point at the origin) stays zero,
-// as the mesh's own normal operations leave it.
-inline void NormalizeOrKeepZero(vec3_c &v) {
-  const float length_squared = Dot(v, v);
-  if (length_squared > 0.0f)
-    v.Scale(fast_rsqrt(length_squared));
-}
-
-inline vec3_c FaceNormal(const vec3_c &p0, const vec3_c &p1, const vec3_c &p2) {
-  vec3_c normal;
-  normal.Cross(vec3_c(p1).Sub(p0), vec3_c(p2).Sub(p0));
-  NormalizeOrKeepZero(normal);
-  return normal;
-}
 
 // Lines have no face: they point away from the object's origin through their midpoint.
 inline vec3_c LineNormal(const vec3_c &p0, const vec3_c &p1) {

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "files/fshell.h"
+#include "loaders/load3ds.h"
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
@@ -27,6 +28,7 @@ struct scene_format_c {
 // files are not scene files.
 const std::vector<scene_format_c> &SceneFormats() {
   static const std::vector<scene_format_c> formats = {
+      {load3ds_c::check_header, load3ds_c::Load},
       {loadlws_c::check_header, loadlws_c::Load},
       {loadscn_c::IsSceneFile, loadscn_c::Load},
   };

@@ -2,9 +2,9 @@
 # Packs the sample demo into an archive:
 #   scripts/pack-demo.sh BUILD_DIR ARCHIVE
 # The archive holds the sources in demo/data, the objects and scenes written by
-# demo/objects/make-objects.py, demo/scenes/make-scenes.py and demo/scenes/make-tunnel.py, and
-# the soundtrack synthesised by scripts/make-music.sh (kept in BUILD_DIR between runs).
-# BUILD_DIR holds the zar tool.
+# demo/objects/make-objects.py, demo/scenes/make-scenes.py, demo/scenes/make-tunnel.py and
+# demo/scenes/make-studio-scene.py, and the soundtrack synthesised by scripts/make-music.sh (kept
+# in BUILD_DIR between runs). BUILD_DIR holds the zar tool.
 set -euo pipefail
 build=$(realpath "$1")
 archive=$(realpath -m "$2")
@@ -22,4 +22,5 @@ cp "$music" "$pack/music.mp3"
 python3 demo/objects/make-objects.py "$pack"
 python3 demo/scenes/make-scenes.py "$pack"
 python3 demo/scenes/make-tunnel.py "$pack"
+python3 demo/scenes/make-studio-scene.py "$pack"
 "$build/zar" c "$archive" "$pack" >/dev/null

@@ -12,7 +12,9 @@ bar lines.
 crate.scn   bars 1-4: the crate turning in front of the flag among stars, cut on every bar,
             faded in over the first second
 ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in lights.scn, which
-            it includes), with the flag scene nested behind it; a white flash at 10 s
+            it includes), with the flag scene nested behind it, on the stand of pedestal.3ds
+            (written by make-studio-scene.py) whose lamp shines with a lens flare; a white
+            flash at 10 s
 lights.scn  the ball's two coloured lights
 flag.scn    the flag on its own, waving; nested in ball.scn
 orbit.lws   bars 13-16: a LightWave scene: the ball circles the turning crate on a null
@@ -104,6 +106,8 @@ def ball():
         "AddCamera eye",
         "CameraPosition eye " + vector(0, 0, -4),
         "IncludeScene lights.scn",
+        "; The 3D Studio stand under the ball, and its lamp with a lens flare.",
+        "IncludeScene pedestal.3ds",
         "LoadObject ball.lwo",
         "LoadObject flag.scn",
         "ObjectPosition flag.scn " + vector(0, 0, 4),

@@ -363,6 +363,12 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
        [](uint32_t c) { return Red(c) > 180 && Green(c) > 150; }},
       {"orbit: backdrop", 240, 5, 5,
        [](uint32_t c) { return Red(c) < 16 && Blue(c) > 24 && Blue(c) < 36; }},
+      // Under the ball stands the 3D Studio pedestal, lit warm by the file's own lamp, whose
+      // lens flare glows past the ball's upper right.
+      {"pedestal under the ball", 90, 200, 465,
+       [](uint32_t c) { return Red(c) > 150 && Red(c) > Blue(c) + 60; }},
+      {"the lamp's flare", 90, 572, 61,
+       [](uint32_t c) { return Red(c) > 150 && Green(c) > 140 && Blue(c) > 100; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
