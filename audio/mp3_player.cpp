@@ -89,8 +89,10 @@ void mp3_player_object_c::Resume() {
   const uint32_t now = GetMilliseconds();
   const uint32_t origin = output == &wave_file ? capture_start : event->GetStart();
   const double rate = decoder.GetRate();
+  // A recording must match one made from the start to the bit; the sound card only to the ear.
   decoder.Seek(std::llround(ElapsedSeconds(origin, now) * rate) -
-               std::llround(ElapsedSeconds(origin, event->GetStart()) * rate));
+                   std::llround(ElapsedSeconds(origin, event->GetStart()) * rate),
+               output == &wave_file);
   if (output == &wave_file) {
     wave_file.SetWaitOnClose(false);
     wave_file.Close();

@@ -149,8 +149,29 @@ int32_t mpeg_decoder_c::Read(void *buffer, int32_t count) {
   return total;
 }
 
-void mpeg_decoder_c::Seek(int64_t frame) {
+void mpeg_decoder_c::Seek(int64_t frame, bool exact) {
   if (!handle)
     return;
-  at_end = frame < 0 || frame > INT32_MAX || mpg123_seek(handle, off_t(frame), SEEK_SET) < 0;
+  if (!exact) {
+    at_end = frame < 0 || frame > INT32_MAX || mpg123_seek(handle, off_t(frame), SEEK_SET) < 0;
+    return;
+  }
+  // Decoding after a seek starts the synthesis filters afresh, which can change the last bit
+  // of a few samples; decoding everything before the frame gives the very samples a decode
+  // from the start gives.
+  // (A seek back to the start is not a fresh start either: the stream is decoded forward from
+  // where it stands, which after a replay is its start.)
+  int64_t position = mpg123_tell(handle);
+  if (position < 0 || position > frame) {
+    mpg123_seek(handle, 0, SEEK_SET);
+    position = 0;
+  }
+  const int64_t frame_size = stereo ? 4 : 2;
+  static uint8_t scratch[65536];
+  for (int64_t left = (frame - position) * frame_size; left > 0 && !at_end;) {
+    const int32_t n = Read(scratch, int32_t(std::min<int64_t>(left, sizeof scratch)));
+    if (n == 0)
+      break;
+    left -= n;
+  }
 }

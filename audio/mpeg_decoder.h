@@ -65,8 +65,10 @@ public:
   // Decodes up to count bytes of PCM; returns how many (0 at the end).
   int32_t Read(void *buffer, int32_t count);
   // Goes to the sample frame (one sample of every channel) counted from the start of the
-  // stream; past the end the decoder is at its end.
-  void Seek(int64_t frame);
+  // stream; past the end the decoder is at its end. An exact seek decodes up to the frame, so
+  // that what follows is bit for bit what a decode from the start gives; the other one is fast
+  // but may differ in the last bit of a few samples.
+  void Seek(int64_t frame, bool exact);
 
 private:
   mpg123_handle_struct *handle = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -302,6 +303,73 @@ TEST_F(capture_f, ALightWaveSceneMovesItsObjectAlongItsEnvelope) {
     EXPECT_LT(Green(square), 30) << std::hex << square;
     EXPECT_EQ(FramePixel(png, 640 - c.x, 240), 0u); // where the other frame has it
     EXPECT_EQ(FramePixel(png, c.x, 240 + 40), 0u);  // below it
+  }
+}
+
+// Starting anywhere: a demo of a scene file stepping on its waits, cut at 1 s to a LightWave
+// scene moving on its envelope, over music. A capture from T shows from its first frame on what
+// the capture from the start shows from frame T x fps on, and its sound starts with the very
+// sample the other has at T.
+TEST_F(capture_f, FromLandsOnTheFrameAndSampleOfACaptureFromTheStart) {
+  const std::string mp3 = demo.Path("music.mp3");
+  ASSERT_TRUE(MakeMp3(mp3, 22050, 2, 3.0));
+  demo.Write("music.mp3", ReadFileBytes(mp3));
+  demo.Write(
+      "square.lwo",
+      Form(SurfaceNamesChunk({"Glow"}) +
+           PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
+           PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
+           SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\x80\0\0", 4)) +
+                                    SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256)))));
+  std::string steps =
+      "SCENE\nAddCamera eye\nCameraPosition eye \"0 0 -10\"\nLoadObject square.lwo\n";
+  for (int frame = 3; frame <= 30; frame += 3)
+    steps += "WaitFor " + std::to_string(frame) + "\nMoveObject square.lwo \"0.2 0 0\"\n";
+  demo.Write("steps.scn", steps);
+  demo.Write("move.lws", "LWSC\n1\nFirstFrame 0\nLastFrame 60\nFrameStep 1\nFramesPerSecond 30\n"
+                         "LoadObject square.lwo\nObjectMotion (unnamed) 9 2\n"
+                         "-2 0 0 0 0 0 1 1 1 0 0 0 0 0\n2 1 0 90 0 0 1 1 1 60 0 0 0 0\n"
+                         "EndBehavior 1\nShowCamera 1 0\nCameraMotion (unnamed) 9 1\n"
+                         "0 0 -10 0 0 0 1 1 1 0 0 0 0 0\nEndBehavior 1\n");
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject m MP3_PLAYER music.mp3\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject gl steps SCENE steps.scn\n"
+                           "AddObject gl move SCENE move.lws\n"
+                           "Wait 0.2\n"
+                           "AddEvent m p PLAY\n"
+                           "AddEvent gl steps show PLAY\n"
+                           "WaitFor 1\n"
+                           "RemoveEvent gl steps show\n"
+                           "AddEvent gl move show PLAY\n"
+                           "WaitFor 2.2\n");
+  demo.Pack();
+  ASSERT_EQ(Capture("--capture out --fps 20").exit_code, 0);
+  const auto whole = Files();
+  const std::string whole_sound = WavData(whole.back().second);
+  struct {
+    const char *name;
+    float from;
+  } cases[] = {{"inside a wait", 0.55f}, {"at the cut", 1.0f}, {"inside the envelope", 1.5f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    char arguments[64];
+    std::snprintf(arguments, sizeof arguments, "--from %g --capture out --fps 20", double(c.from));
+    player_result_c result = Capture(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.errors;
+    const auto part = Files();
+    const size_t first = size_t(std::lround(c.from * 20));
+    ASSERT_EQ(part.size(), whole.size() - first);
+    for (size_t i = 0; i + 1 < part.size(); i++)
+      EXPECT_TRUE(part[i].second == whole[first + i].second) << "frame " << first + i;
+    // Each file ends at its own rounding of the clock: they may differ by a sample at the end.
+    const std::string sound = WavData(part.back().second);
+    const size_t offset = size_t(std::llround(double(c.from) * 22050)) * 4;
+    ASSERT_GT(sound.size(), 4000u);
+    ASSERT_NEAR(double(sound.size()), double(whole_sound.size() - offset), 4.0);
+    const size_t compared = std::min(sound.size(), whole_sound.size() - offset);
+    EXPECT_TRUE(whole_sound.compare(offset, compared, sound, 0, compared) == 0)
+        << "the sound differs";
   }
 }
 
