@@ -71,8 +71,11 @@ video_export_c::video_export_c(const char *video_file_name, int32_t frames_per_s
   if (!mkdtemp(pattern.data()))
     FatalError("K-Vale", pattern.c_str(), "Unable to create temporary directory!");
   directory = pattern;
-  // The encoder writes a file of the video file's kind, so that ffmpeg picks its codec for it.
-  video_name = directory + "/video" + std::filesystem::path(file_name).extension().string();
+  // The encoder writes a file of the video file's name, so that ffmpeg picks the kind of file
+  // and its codec as it would for the video file, and names it so in its messages; it has a
+  // folder of its own, where no other temporary file can have its name.
+  std::filesystem::create_directory(directory + "/video", error);
+  video_name = directory + "/video/" + std::filesystem::path(file_name).filename().string();
   sound_name = directory + "/sound.wav";
   encoder_log = directory + "/encoder.log";
   start = last_progress = std::chrono::steady_clock::now();
@@ -125,8 +128,8 @@ void video_export_c::Finish() {
   HoldUntil(GetStepCount() - 1); // the last tick found the script at its end
   CheckExit(encoder->Wait(), encoder_log, false);
   encoder.reset();
-  Mux();
   ShowProgress(frames_written, true);
+  Mux();
 }
 
 // The encoded frames and the music (when the demo had any) into the video file, the video as

@@ -49,16 +49,21 @@ void WriteMovingSquareDemo(demo_run_c &demo) {
 }
 
 // What ffprobe says of a file's streams and length, one line each, as
-// "stream|codec_type=video|codec_name=h264|r_frame_rate=10/1|nb_frames=20" and
-// "format|duration=2.000000".
+// "stream|codec_name=h264|codec_type=video|r_frame_rate=10/1|duration=2.000000|nb_frames=20"
+// and "format|duration=2.000000".
 std::string Probe(const std::string &file) {
   std::string output = file + ".probe";
-  std::string command = "ffprobe -v error -show_entries "
-                        "stream=codec_type,codec_name,r_frame_rate,nb_frames:format=duration "
-                        "-of compact '" +
+  std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_name,"
+                        "r_frame_rate,duration,nb_frames:format=duration -of compact '" +
                         file + "' >'" + output + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return ReadFileBytes(output);
+}
+
+// The number that follows the start of a line of the probe; -1 when no line starts so.
+double ProbedNumber(const std::string &probe, const std::string &start) {
+  size_t at = ("\n" + probe).find("\n" + start);
+  return at == std::string::npos ? -1 : std::atof(probe.c_str() + at + start.size());
 }
 
 // The pixels of a PNG file, three bytes each, row after row.
@@ -118,14 +123,15 @@ TEST_F(video_f, AVideoHoldsTheCapturedFramesAndTheMusicForAsLongAsTheDemo) {
   // as long.
   const int frames = TicksToWait(2.0f, fps);
   std::string probe = Probe(demo.Path("out.mp4"));
-  EXPECT_NE(probe.find("stream|codec_name=h264|codec_type=video|r_frame_rate=10/1|nb_frames=" +
-                       std::to_string(frames) + "\n"),
-            std::string::npos)
+  EXPECT_EQ(ProbedNumber(probe, "stream|codec_name=h264|codec_type=video|r_frame_rate=10/1|"
+                                "duration=2.000000|nb_frames="),
+            frames)
       << probe;
-  EXPECT_NE(probe.find("stream|codec_name=aac|codec_type=audio|"), std::string::npos) << probe;
-  size_t duration = probe.find("format|duration=");
-  ASSERT_NE(duration, std::string::npos) << probe;
-  EXPECT_NEAR(std::atof(probe.c_str() + duration + 16), double(frames) / fps, 1.0 / fps) << probe;
+  EXPECT_NEAR(ProbedNumber(probe, "stream|codec_name=aac|codec_type=audio|r_frame_rate=0/0|"
+                                  "duration="),
+              double(frames) / fps, 1.0 / fps)
+      << probe;
+  EXPECT_NEAR(ProbedNumber(probe, "format|duration="), double(frames) / fps, 1.0 / fps) << probe;
 
   // The progress line counted every frame.
   EXPECT_NE(video.errors.find("\r" + std::to_string(frames) + " frames, 2.00 s of demo, "),
