@@ -11,15 +11,15 @@
 class child_process_c;
 
 // A recording of the demo into a video file made by ffmpeg. The frames are piped as raw RGB into
-// an ffmpeg that encodes them into a temporary file of the video file's kind, and the music goes
+// an ffmpeg that encodes them into a temporary file of the video file's name, and the music goes
 // into a temporary WAV file; Finish has a second ffmpeg put both into the video file, cut to the
-// length of the demo. The codecs are those ffmpeg picks for the file's extension (H.264 and AAC
-// for .mp4), the pictures 4:2:0, which every player plays. The video has one frame per tick:
-// a tick that showed none (before the demo's first renderer, or after its last) holds the frame
-// before it, black before the first, so that every frame stays at its time and in step with
-// the music. The temporaries live in a directory
-// of their own that destruction removes, whatever happened. Progress goes to standard error as
-// one line that updates in place: frames done, demo time, speed.
+// length of the demo. The kind of file and the codecs are those ffmpeg picks for the file's
+// extension (H.264 and AAC for .mp4), the pictures 4:2:0, which every player plays. The video
+// has one frame per tick: a tick that showed none (before the demo's first renderer, or after
+// its last) holds the frame before it, black before the first, so that every frame stays at its
+// time and in step with the music. The temporaries live in a directory of their own that
+// destruction removes, whatever happened. Progress goes to standard error as one line that
+// updates in place: frames done, demo time, speed.
 //
 // Errors have module "K-Vale". Construction checks, before anything runs, that ffmpeg is on the
 // PATH ("Program not found!", item "ffmpeg") and that the video file can be written ("Unable to
