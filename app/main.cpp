@@ -1,6 +1,7 @@
 // The player: shows the display setup, opens the window, builds the timeline from k-vale.dem
 // and ticks it whenever no window event waits, until the script ends, no object is active,
-// Escape is pressed or the window is closed. With --dump it describes one content file instead.
+// Escape is pressed or the window is closed. With --dump it describes one content file instead;
+// with --capture or --video it records the demo.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/demo.h"
 #include "app/dev_mode.h"
 #include "app/gl_renderer_type.h"
+#include "app/video_export.h"
 #include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/zar.h"
@@ -31,13 +33,14 @@ const uint32_t idle_wait_ms = 4; // short next to any wait a script or the music
 
 // Runs the window and its timeline from the time (seconds) on. The timeline is deleted before
 // the window, on every path out of here, so its objects release what they hold while the window
-// still exists. A capture steps its clock before every tick and ticks as fast as it can,
+// still exists. A recording steps its clock before every tick and ticks as fast as it can,
 // focused or not.
-void RunDemo(capture_c *capture, float from) {
+void RunDemo(recording_c *recording, float from) {
   window_c window(app_name);
-  std::unique_ptr<demo_c> demo = capture ? StartDemo(&window, app_name, "k-vale.dem", from,
-                                                     &capture->GetClock(), capture->GetRate())
-                                         : StartDemo(&window, app_name, "k-vale.dem", from);
+  std::unique_ptr<demo_c> demo =
+      recording ? StartDemo(&window, app_name, "k-vale.dem", from, &recording->GetClock(),
+                            recording->GetFramesPerSecond())
+                : StartDemo(&window, app_name, "k-vale.dem", from);
   if (!demo)
     return;
   RaiseThreadPriority();
@@ -55,8 +58,8 @@ void RunDemo(capture_c *capture, float from) {
     }
     if (quit)
       return;
-    if (capture) {
-      capture->Step();
+    if (recording) {
+      recording->Step();
       if (!demo->Tick())
         return;
       continue;
@@ -95,6 +98,7 @@ struct arguments_c {
   bool batch = false;
   const char *dump = nullptr;    // the file to describe
   const char *capture = nullptr; // the directory to capture into
+  const char *video = nullptr;   // the video file to make
   int32_t fps = 60;
   float from = 0.0f; // seconds
   bool dev = false;
@@ -127,7 +131,8 @@ bool ParseTime(const char *text, float &seconds) {
 }
 
 // False for a command line the player does not understand. "--dump FILE" stands alone; the
-// other options come in any order, each at most once, and "--fps" only with "--capture".
+// other options come in any order, each at most once, "--capture" and "--video" not together,
+// and "--fps" only with one of them.
 bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
   if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
     arguments.dump = argv[2];
@@ -140,6 +145,8 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
       arguments.batch = true;
     } else if (std::strcmp(argv[i], "--capture") == 0 && has_value && !arguments.capture) {
       arguments.capture = argv[++i];
+    } else if (std::strcmp(argv[i], "--video") == 0 && has_value && !arguments.video) {
+      arguments.video = argv[++i];
     } else if (std::strcmp(argv[i], "--fps") == 0 && has_value && !fps_given) {
       fps_given = true;
       if (!ParseFps(argv[++i], arguments.fps))
@@ -154,7 +161,10 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
       return false;
     }
   }
-  return (!fps_given || arguments.capture) && !(arguments.dev && arguments.capture);
+  if ((arguments.capture && arguments.video) ||
+      (arguments.dev && (arguments.capture || arguments.video)))
+    return false;
+  return !fps_given || arguments.capture || arguments.video;
 }
 
 } // namespace
@@ -163,14 +173,14 @@ int main(int argc, char **argv) {
   arguments_c arguments;
   if (!ParseArguments(argc, argv, arguments)) {
     std::fprintf(stderr,
-                 "usage: %s [--batch] [--from SECONDS] [--capture DIR [--fps N] | --dev] | "
-                 "--dump FILE\n",
+                 "usage: %s [--batch] [--from SECONDS] [--capture DIR [--fps N] | --video FILE "
+                 "[--fps N] | --dev] | --dump FILE\n",
                  argv[0]);
     return 2;
   }
   bool dump = arguments.dump != nullptr;
-  // Captures and the author's window show no display setup either.
-  bool batch = arguments.batch || arguments.capture || arguments.dev;
+  // Recordings and the author's window show no display setup either.
+  bool batch = arguments.batch || arguments.capture || arguments.video || arguments.dev;
 
   // Every message goes to standard error; outside batch runs and dumps it is also shown in a
   // box.
@@ -194,17 +204,21 @@ int main(int argc, char **argv) {
     if (!batch && !RunDisplaySetup(app_name))
       return 0;
     error_c top_level(app_name, nullptr, true);
-    // The capture directory is checked before anything loads or plays; the capture outlives the
-    // timeline, whose music closes on the capture's clock.
-    std::unique_ptr<capture_c> capture;
+    // A recording checks where it goes before anything loads or plays; it outlives the timeline,
+    // whose music closes on the recording's clock, and is finished once the timeline is gone.
+    std::unique_ptr<recording_c> recording;
     if (arguments.capture)
-      capture.reset(new capture_c(arguments.capture, arguments.fps));
+      recording.reset(new capture_c(arguments.capture, arguments.fps));
+    else if (arguments.video)
+      recording.reset(new video_export_c(arguments.video, arguments.fps));
     if (arguments.dev) {
       RunDevMode(app_name, arguments.from);
       return 0;
     }
     zar_c archive("k-vale.zar"); // every file from here on comes from the archive
-    RunDemo(capture.get(), arguments.from);
+    RunDemo(recording.get(), arguments.from);
+    if (recording)
+      recording->Finish();
   } catch (const fatal_error_c &error) {
     ReportError(error);
     return 255;

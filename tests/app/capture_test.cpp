@@ -34,15 +34,6 @@ struct stepper_c : demo_object_c {
 
 demo_object_c *MakeStepper(demo_c &, script_c &, const char *name) { return new stepper_c(name); }
 
-// How many ticks a "Wait seconds" at the start of a script lasts when every tick adds one
-// float step to the demo clock, as the timeline does.
-int TicksToWait(float seconds, int32_t fps) {
-  int ticks = 0;
-  for (float t = 0; t < seconds; t += float(1.0 / fps))
-    ticks++;
-  return ticks;
-}
-
 TEST(CaptureClock, EveryTickAdvancesTheDemoByExactlyOneStep) {
   memory_files_c memory;
   memory.files["k-vale.dem"] = "DEMO\nAddObject s STEPPER\nWait 100\n";
@@ -200,13 +191,15 @@ TEST_F(capture_f, ADirectoryThatCannotBeMadeIsAnErrorBeforeAnythingPlays) {
   EXPECT_TRUE(std::filesystem::is_directory(demo.Path("new/frames")));
 }
 
-TEST(CaptureArguments, FpsMustBeAPositiveWholeNumberWithACapture) {
+TEST(CaptureArguments, FpsMustBeAPositiveWholeNumberWithACaptureOrAVideo) {
   demo_run_c demo;
   for (const char *arguments :
        {"--capture out --fps 0", "--capture out --fps -5", "--capture out --fps 2.5",
         "--capture out --fps 30x", "--capture out --fps ''", "--capture out --fps 99999999999",
         "--capture out --fps", "--fps 30", "--capture", "--capture a --capture b",
-        "--capture out --fps 30 --fps 30", "--batch --batch", "--dump x --batch"}) {
+        "--capture out --fps 30 --fps 30", "--batch --batch", "--dump x --batch", "--video",
+        "--video out --capture out", "--capture out --video out --fps 30",
+        "--video a.mp4 --video b.mp4", "--video out --fps 0"}) {
     std::string command =
         "cd '" + demo.Path(".") + "' && " + BinDir() + "/k-vale " + arguments + " 2>usage.txt";
     int status = std::system(command.c_str());

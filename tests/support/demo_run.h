@@ -4,6 +4,7 @@
 // packed into k-vale.zar with the zar tool, then played by k-vale --batch on an X server of its
 // own (on a shared one another test's window could take the focus, and an inactive player does
 // not tick). A player that hangs is ended by a time limit and fails the test.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,15 @@
 inline std::string BinDir() {
   const char *bin = std::getenv("KVALE_BIN_DIR");
   return bin ? bin : ".";
+}
+
+// How many ticks a "Wait seconds" at the start of a script lasts when every tick adds one
+// float step to the demo clock, as the timeline does on a capture's clock of fps steps a second.
+inline int TicksToWait(float seconds, int32_t fps) {
+  int ticks = 0;
+  for (float t = 0; t < seconds; t += float(1.0 / fps))
+    ticks++;
+  return ticks;
 }
 
 struct player_result_c {
