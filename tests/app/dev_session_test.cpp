@@ -1,0 +1,185 @@
+// The author's session in the process itself, on a clock of the test's: seeks land where going
+// straight there lands, a pause stops the demo time and the music, and a reload shows the
+// changed archive or, when it is broken, the last one that played.
+#include "app/dev_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gl_renderer_type.h"
+#include "audio/mp3_player.h"
+#include "platform/clock.h"
+#include "platform/gl_context.h"
+#include "platform/window.h"
+#include "tests/loaders/lwo_bytes.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/music_files.h"
+
+namespace {
+
+// Keeps the last frame shown.
+class last_frame_c : public gl_frame_sink_c {
+public:
+  void Frame(int32_t width, int32_t height, const uint8_t *rgb) override {
+    pixels.assign(rgb, rgb + size_t(width) * size_t(height) * 3);
+    frame_width = width;
+  }
+  // The colour at a pixel, as 0xRRGGBB (y from the top).
+  uint32_t At(int x, int y) const {
+    const uint8_t *p = pixels.data() + (size_t(y) * size_t(frame_width) + size_t(x)) * 3;
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+  std::vector<uint8_t> pixels;
+  int32_t frame_width = 0;
+};
+
+// A square moving from x = -2 to x = 2 over 60 frames at 30 a second, over a backdrop of the
+// given colour, for 60 seconds, with music.
+std::string MovingScene(const char *backdrop) {
+  return std::string("LWSC\n1\nFirstFrame 0\nLastFrame 60\nFrameStep 1\nFramesPerSecond 30\n"
+                     "LoadObject square.lwo\nObjectMotion (unnamed) 9 2\n"
+                     "-2 0 0 0 0 0 1 1 1 0 1 0 0 0\n2 0 0 0 0 0 1 1 1 60 1 0 0 0\nEndBehavior 2\n"
+                     "ShowCamera 1 0\nCameraMotion (unnamed) 9 1\n"
+                     "0 0 -10 0 0 0 1 1 1 0 0 0 0 0\nEndBehavior 1\nBackdropColor ") +
+         backdrop + "\n";
+}
+
+class dev_session_f : public ::testing::Test {
+protected:
+  dev_session_f() : window("K-Vale", 320, 240) {
+    demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
+    demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
+    demo.Write(
+        "square.lwo",
+        Form(SurfaceNamesChunk({"Glow"}) +
+             PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
+             PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
+             SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\xff\xff\0", 4)) +
+                                      SubChunk("FLAG", Be16(0x100)) +
+                                      SubChunk("LUMI", Be16(256)))));
+    const std::string mp3 = demo.Path("music.mp3");
+    MakeMp3(mp3, 22050, 2, 2.0);
+    demo.Write("music.mp3", ReadFileBytes(mp3));
+    demo.Write("move.lws", MovingScene("255 0 0"));
+    demo.Write("k-vale.dem", "DEMO\nAddObject m MP3_PLAYER music.mp3\nAddObject gl GL_RENDERER\n"
+                             "AddObject gl move SCENE move.lws\nAddEvent m p PLAY\n"
+                             "AddEvent gl move show PLAY\nWait 60\n");
+    demo.Pack();
+    previous_directory = std::filesystem::current_path();
+    std::filesystem::current_path(demo.Path("."));
+    previous_clock = SetClock(&clock);
+    previous_sink = SetGLFrameSink(&frame);
+  }
+  ~dev_session_f() override {
+    SetGLFrameSink(previous_sink);
+    SetClock(previous_clock);
+    std::filesystem::current_path(previous_directory);
+  }
+
+  // One tick a step of the test's clock later; the frame it showed.
+  const last_frame_c &Tick(dev_session_c &session) {
+    clock.Step();
+    session.Tick();
+    return frame;
+  }
+
+  demo_run_c demo;
+  window_c window;
+  fixed_step_clock_c clock{30};
+  last_frame_c frame;
+  std::filesystem::path previous_directory;
+  clock_c *previous_clock;
+  gl_frame_sink_c *previous_sink;
+};
+
+TEST_F(dev_session_f, SeekingBackAndForthLandsWhereGoingStraightThereLands) {
+  std::vector<uint8_t> straight, there_and_back, other;
+  {
+    dev_session_c session(&window, "K-Vale", 0.5f);
+    straight = Tick(session).pixels;
+  }
+  {
+    dev_session_c session(&window, "K-Vale", 0.0f);
+    Tick(session);
+    session.Seek(1.5f);
+    other = Tick(session).pixels;
+    session.Seek(0.5f);
+    there_and_back = Tick(session).pixels;
+    EXPECT_NEAR(session.GetTime(), 0.5f + 1.0f / 30, 1e-4);
+  }
+  ASSERT_FALSE(straight.empty());
+  EXPECT_TRUE(there_and_back == straight);
+  EXPECT_FALSE(other == straight); // the square has moved meanwhile
+}
+
+TEST_F(dev_session_f, APausedDemoNeitherMovesNorQueuesMusic) {
+  dev_session_c session(&window, "K-Vale", 0.0f);
+  for (int i = 0; i < 5; i++)
+    Tick(session);
+  const mp3_player_object_c *music = nullptr;
+  for (demo_object_c *object = session.GetDemo()->GetObjects().Head(); object;
+       object = object->Next())
+    if (std::strcmp(object->GetName(), "m") == 0)
+      music = static_cast<const mp3_player_object_c *>(object);
+  ASSERT_NE(music, nullptr);
+  session.SetPaused(true);
+  const float time = session.GetTime();
+  const uint64_t queued = music->GetWaveOutput().GetSubmittedBytes();
+  for (int i = 0; i < 90; i++) {
+    clock.Step();
+    EXPECT_FALSE(session.Tick());
+  }
+  EXPECT_EQ(session.GetTime(), time);
+  EXPECT_EQ(music->GetWaveOutput().GetSubmittedBytes(), queued);
+  // Going on, the three seconds paused do not count: one tick is one step.
+  session.SetPaused(false);
+  Tick(session);
+  EXPECT_NEAR(session.GetTime(), time + 1.0f / 30, 1e-5);
+}
+
+TEST_F(dev_session_f, AReloadShowsTheChangedArchiveOrTheLastGoodOne) {
+  std::string errors;
+  report_channel_c channel;
+  channel.buffer = &errors;
+  const report_channel_c previous_channel = GetErrorChannel();
+  SetErrorChannel(channel);
+  {
+    dev_session_c session(&window, "K-Vale", 0.5f);
+    EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+    demo.Write("move.lws", MovingScene("0 255 0"));
+    demo.Pack();
+    session.Reload();
+    EXPECT_NEAR(session.GetTime(), 0.5f + 1.0f / 30, 1e-4); // where it was
+    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+    // A broken scene: the message, then the archive that played last, at the same time.
+    demo.Write("move.lws", "LWSC\n2\n");
+    demo.Pack();
+    session.Reload();
+    EXPECT_NE(errors.find("Invalid file version!"), std::string::npos) << errors;
+    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+    EXPECT_GT(session.GetTime(), 0.5f);
+  }
+  SetErrorChannel(previous_channel);
+}
+
+TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
+  dev_session_c session(&window, "K-Vale", 0.0f);
+  const auto start = std::chrono::steady_clock::now();
+  session.Seek(55.0f);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("seek to 55 s: %.3f s\n", seconds);
+  EXPECT_NEAR(session.GetTime(), 55.0f, 0.02f);
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_LT(seconds, 3.0); // the sanitizers slow every tick down
+#else
+  EXPECT_LT(seconds, 1.0);
+#endif
+}
+
+} // namespace
