@@ -46,3 +46,16 @@ inline void LoadAndPlayObject(const uint8_t *data, size_t size) {
     Play(scene, renderer);
   });
 }
+
+// Loads the input as a scene file of any format, as scene files include one another and the
+// renderer's demo objects load their scenes; describes the scene and plays it.
+inline void LoadAndPlayScene(const uint8_t *data, size_t size) {
+  fuzz_files_c files(data, size);
+  headless_renderer_c renderer;
+  ExpectingFatalErrors([&] {
+    scene_c scene(fuzz_files_c::input_name);
+    LoadInto(&scene, fuzz_files_c::input_name, &renderer);
+    Describe(scene);
+    Play(scene, renderer);
+  });
+}

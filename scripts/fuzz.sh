@@ -44,7 +44,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$findings/")
-  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
+  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
   seeds=()
   [ -d "fuzz/corpus/$target" ] && seeds+=("fuzz/corpus/$target")
   [ -d "fuzz/reproducers/$target" ] && seeds+=("fuzz/reproducers/$target")
@@ -58,7 +58,10 @@ for target in "${targets[@]}"; do
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
   new=$(ls -t "$findings" | head -n $(($(ls "$findings" | wc -l) - before)))
   line="$target: ${runs:-?} runs, ${rate:-?} exec/s, ${coverage:-no coverage}"
-  if [ -n "$new" ]; then
+  if [ -z "$runs" ] && [ -z "$new" ]; then
+    status=1
+    line+=", DID NOT RUN: see $log"
+  elif [ -n "$new" ]; then
     status=1
     line+=", FINDINGS:"
     for file in $new; do
