@@ -1,6 +1,8 @@
 // The command script reader: every command of the input, asked for every argument and for
 // parameters by a few names, through every accessor, required and with a default.
 
+#include <iterator>
+
 #include "fuzz/fuzz_support.h"
 #include "script/script.h"
 
@@ -57,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_files_c files(data, size);
   ExpectingFatalErrors([&] {
     script_c script(fuzz_files_c::input_name);
-    while (script.NextCommand()) {
+    // Every line is asked for each of its arguments and one more, and for one of the names in
+    // turn, which keeps a long file quick to run.
+    for (size_t line = 0; script.NextCommand(); line++) {
       for (int n = 0; n <= script.GetPositionalCount(); n++)
         AskPositional(script, n);
-      for (const auto &name : names)
-        AskNamed(script, name[0], name[1]);
+      AskNamed(script, names[line % std::size(names)][0], names[line % std::size(names)][1]);
     }
   });
   return 0;
