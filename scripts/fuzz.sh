@@ -12,12 +12,11 @@
 # engine is fixed, keep it in fuzz/reproducers/TARGET/ so that the tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 seconds=${1:-180}
 shift || true
 state=${KVALE_FUZZ_DIR:-$HOME/.cache/k-vale-fuzz}
-build=$root/build-fuzz
+build=$(pwd)/build-fuzz
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVALE_FUZZ=ON \
@@ -44,19 +43,17 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$findings/")
-  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
+  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
   seeds=()
   [ -d "fuzz/corpus/$target" ] && seeds+=("fuzz/corpus/$target")
   [ -d "fuzz/reproducers/$target" ] && seeds+=("fuzz/reproducers/$target")
-  before=$(ls "$findings" | wc -l)
   echo "== $target: $seconds s"
-  # The fuzzer's own working files (the temporary archive and settings file) go to /tmp.
-  (cd /tmp && "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]/#/$root/}") \
-    >"$log" 2>&1 || true
+  "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
-  new=$(ls -t "$findings" | head -n $(($(ls "$findings" | wc -l) - before)))
+  new=$(sed -n 's/.*Test unit written to //p' "$log")
+  error=$(grep -m1 -o 'ERROR: [A-Za-z]*: .*' "$log" || true)
   line="$target: ${runs:-?} runs, ${rate:-?} exec/s, ${coverage:-no coverage}"
   if [ -z "$runs" ] && [ -z "$new" ]; then
     status=1
@@ -64,9 +61,10 @@ for target in "${targets[@]}"; do
   elif [ -n "$new" ]; then
     status=1
     line+=", FINDINGS:"
+    line+=$'\n'"    ${error:-see the log}"
     for file in $new; do
-      line+=$'\n'"    $findings/$file ($(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|ERROR: libFuzzer: [a-z-]*' "$log" || echo see log))"
-      line+=$'\n'"    replay: $build/fuzz/fuzz_$target $findings/$file"
+      line+=$'\n'"    reproducer: $file"
+      line+=$'\n'"    replay: $build/fuzz/fuzz_$target $file"
     done
     line+=$'\n'"    log: $log"
   else
