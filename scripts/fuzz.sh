@@ -55,10 +55,10 @@ for target in "${targets[@]}"; do
   new=$(sed -n 's/.*Test unit written to //p' "$log")
   error=$(grep -m1 -o 'ERROR: [A-Za-z]*: .*' "$log" || true)
   line="$target: ${runs:-?} runs, ${rate:-?} exec/s, ${coverage:-no coverage}"
-  if [ -z "$runs" ] && [ -z "$new" ]; then
+  if [ -z "$runs" ] && [ -z "$new" ] && [ -z "$error" ]; then
     status=1
     line+=", DID NOT RUN: see $log"
-  elif [ -n "$new" ]; then
+  elif [ -n "$new" ] || [ -n "$error" ]; then
     status=1
     line+=", FINDINGS:"
     line+=$'\n'"    ${error:-see the log}"
