@@ -104,6 +104,11 @@ void zar_c::CheckDirectory(uint32_t file_length) const {
     uint32_t data_offset = ReadU32(record + 12);
     if (unpacked_size > uint32_t(INT32_MAX) || uint64_t(data_offset) + stored_size > file_length)
       Error("Invalid archive!");
+    // Deflate gives at most 1032 bytes for each byte of its stream: a compressed entry that
+    // claims more cannot inflate to its size, and believing it would make a few bytes of
+    // archive cost gigabytes of buffer.
+    if (stored_size != unpacked_size && unpacked_size / max_inflation > stored_size)
+      Error("Invalid archive!");
     offset += length;
   }
 }

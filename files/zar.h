@@ -42,6 +42,8 @@ public:
   static const uint32_t header_size = 16;
   static const uint32_t record_header_size = 16;
   static const int32_t staging_size = 131072;
+  // The largest factor by which deflate can shrink data.
+  static const uint32_t max_inflation = 1032;
 
 private:
   zar_entry_c ReadRecord(uint32_t offset, uint32_t *record_length) const;

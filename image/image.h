@@ -21,6 +21,18 @@ public:
   // Passed as the new pad to Resize to keep the current one.
   static const int32_t keep_pad = INT32_MIN;
 
+  // The largest image a file may hold: no side above 16384 pixels (the largest texture most
+  // OpenGL drivers offer) and no more than 8192 x 8192 pixels in all. The decoders check the
+  // size the file declares right after its header, before either library allocates anything
+  // for the pixels, and refuse a larger one with "Out of memory!", as a failed allocation of
+  // that size would be; so a file of a few bytes cannot make the engine allocate gigabytes.
+  static const int32_t max_side = 16384;
+  static const int64_t max_pixels = int64_t(8192) * 8192;
+  static bool IsAcceptableSize(uint32_t width, uint32_t height) {
+    return width <= uint32_t(max_side) && height <= uint32_t(max_side) &&
+           int64_t(width) * height <= max_pixels;
+  }
+
   image_c() = default;
   image_c(const image_c &) = delete;
   image_c &operator=(const image_c &) = delete;

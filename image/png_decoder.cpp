@@ -123,12 +123,18 @@ void ReadImage(png_reader_c &reader, image_c &image, int32_t requested_depth) {
   png_structp png = reader.png;
   png_infop info = reader.info;
   png_set_read_fn(png, &reader, ReadFromMemory);
-  // Transparency chunks are skipped: expansion turns palette entries into plain RGB, as it does
-  // with every other colour type, instead of adding an alpha channel the depths do not expect.
-  // Setting this up allocates, so it happens here, where a failure can jump back.
+  // Only the pixels count: every ancillary chunk (text, colour profiles, palettes of
+  // suggestions, ...) and every unknown one is skipped unread, so that a chunk claiming
+  // gigabytes costs nothing. Transparency chunks are skipped too: expansion turns palette
+  // entries into plain RGB, as it does with every other colour type, instead of adding an alpha
+  // channel the depths do not expect. Setting this up allocates, so it happens here, where a
+  // failure can jump back.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   static const png_byte trns[] = "tRNS";
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
   png_read_info(png, info);
+  if (!image_c::IsAcceptableSize(png_get_image_width(png, info), png_get_image_height(png, info)))
+    png_error(png, "Out of memory!");
   int colour_type = png_get_color_type(png, info);
   int bit_depth = png_get_bit_depth(png, info);
   bool positive = ChooseTransformations(png, colour_type, bit_depth, requested_depth);

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config clang-format python3
+  # clang with the libFuzzer runtime, for scripts/fuzz.sh
+  clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine links
   libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev

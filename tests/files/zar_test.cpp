@@ -113,19 +113,22 @@ protected:
 TEST_F(ZarTest, ServesStoredAndCompressedEntriesWhileMounted) {
   std::string big = Digits(400000); // deflates to well over 128 KiB: several staging chunks
   std::string zlib_lookalike = Deflate("inner");
+  std::string zeros(1 << 20, '\0'); // close to the most that deflate can shrink
   Write(BuildArchive({Stored("k-vale.dem", "DEMO\n"), Compressed("gfx\\Big.txt", big),
                       Stored("raw.z", zlib_lookalike), Stored("empty", ""),
-                      Stored("K-VALE.DEM", "shadowed")}));
+                      Stored("K-VALE.DEM", "shadowed"), Compressed("zeros", zeros)}));
   ASSERT_GT(Deflate(big).size(), size_t(zar_c::staging_size));
+  ASSERT_GT(zeros.size() / Deflate(zeros).size(), 1000u);
   illaccess_c *disk = GetFileAccess();
   {
     zar_c zar(path.c_str());
     EXPECT_EQ(GetFileAccess(), &zar);
-    EXPECT_EQ(zar.GetEntryCount(), 5);
+    EXPECT_EQ(zar.GetEntryCount(), 6);
     EXPECT_EQ(Load("K-Vale.dem"), "DEMO\n"); // case-insensitive, and the first of two wins
     EXPECT_EQ(Load("GFX\\big.TXT"), big);
     EXPECT_EQ(Load("raw.z"), zlib_lookalike); // stored bytes are never inflated
     EXPECT_EQ(Load("empty"), "");
+    EXPECT_TRUE(Load("zeros") == zeros);
     SetDirectory("gfx");
     EXPECT_EQ(Load("big.txt"), big); // the current directory prefixes the name
     SetDirectory("");
@@ -230,6 +233,7 @@ TEST_F(ZarTest, CorruptedDirectoryIsAnInvalidArchive) {
       {"data offset wrapping around", first + 12, 0xFFFFFFFFu},
       {"stored size past the file", first + 8, 1000},
       {"unpacked size beyond 2 GiB", first + 4, 0x80000000u},
+      {"more than 3 compressed bytes can inflate to", first + 4, 3 * 1032 + 1032},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,8 @@
+// JPEG decoding at every depth, followed by the texture-fitting resize.
+
+#include "fuzz/image_decoding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  DecodeEveryWay(DecodeJpeg, data, size);
+  return 0;
+}
