@@ -746,9 +746,9 @@ void loadlws_c::Link() {
     }
   }
   for (size_t index = 0; index < objects.size(); index++) {
-    object_c *object = objects[index].object.release();
+    // The object stays the loader's until it joins the scene: a target it refuses is an error.
     if (morph_targets[index])
-      object->SetMorphTarget(morph_targets[index]);
-    scene.objects.Append(object);
+      objects[index].object->SetMorphTarget(morph_targets[index]);
+    scene.objects.Append(objects[index].object.release());
   }
 }

@@ -1,9 +1,11 @@
 #include "loaders/open_item.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "base/strings.h"
 #include "files/fshell.h"
 #include "loaders/load3ds.h"
 #include "loaders/loadlwo.h"
@@ -42,6 +44,35 @@ const scene_format_c *FindSceneFormat(const ifsfile_c &file) {
   return nullptr;
 }
 
+// The scene files being loaded, outermost first. A scene file that opens itself while it loads,
+// directly or through others, would load for ever: that is an error. (A script that includes
+// its own file after a wait is no longer loading then, and may.)
+class loading_scene_c {
+public:
+  explicit loading_scene_c(const char *path) {
+    for (const std::string &loading : Loading())
+      if (EqualsNoCase(loading.c_str(), path))
+        FatalError(module, path, "Scene file includes itself!");
+    Loading().push_back(path);
+  }
+  loading_scene_c(const loading_scene_c &) = delete;
+  loading_scene_c &operator=(const loading_scene_c &) = delete;
+  ~loading_scene_c() { Loading().pop_back(); }
+
+private:
+  static std::vector<std::string> &Loading() {
+    static std::vector<std::string> paths;
+    return paths;
+  }
+};
+
+void LoadScene(const scene_format_c &format, scene_c &scene, std::unique_ptr<ifsfile_c> &file,
+               renderer_c *renderer) {
+  loading_scene_c loading(file->GetPath());
+  format.Load(scene, file, renderer);
+  scene.Prepare();
+}
+
 } // namespace
 
 object_c *OpenItem(const char *file_name, renderer_c *renderer) {
@@ -51,8 +82,7 @@ object_c *OpenItem(const char *file_name, renderer_c *renderer) {
     return loadlwo_c::Load(*file, renderer);
   if (const scene_format_c *format = FindSceneFormat(*file)) {
     std::unique_ptr<scene_c> scene(new scene_c(file->GetPath()));
-    format->Load(*scene, file, renderer);
-    scene->Prepare();
+    LoadScene(*format, *scene, file, renderer);
     return scene.release();
   }
   if (sprite_c::IsSpriteFile(*file)) {
@@ -69,6 +99,5 @@ void LoadInto(scene_c *scene, const char *file_name, renderer_c *renderer) {
   const scene_format_c *format = FindSceneFormat(*file);
   if (!format)
     FatalError(module, file_name, "Unknown file format!");
-  format->Load(*scene, file, renderer);
-  scene->Prepare();
+  LoadScene(*format, *scene, file, renderer);
 }

@@ -134,6 +134,8 @@ TEST_F(loadlws_f, MalformedFilesEndInTheLoadersMessages) {
       {"morph target 3 of two", two_objects + "MorphTarget 3\n", "K7R|(none)|Cannot find object!"},
       {"morph target -1", two_objects + "MorphTarget -1\n", "K7R|(none)|Cannot find object!"},
       {"missing object", "LoadObject gone.lwo\n", "FSHELL|gone.lwo|File does not exist!"},
+      {"morph target that is no mesh", "LoadObject box.lwo\nMorphTarget 2\nAddNullObject hub\n",
+       "K7R|box.lwo|Inconsistent metamorph target!"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -455,6 +457,28 @@ TEST_F(loadlws_f, WaitsOfAnIncludingSceneFileCountInTheLightWaveFrames) {
   PlayAt(2.25f);
   scene.Step();
   EXPECT_EQ(scene.objects.Count(), 2);
+}
+
+TEST_F(loadlws_f, SceneFilesThatOpenThemselvesEndInAMessage) {
+  files.files["self.lws"] = "LWSC 1\nLoadObject self.lws\n";
+  files.files["self.scn"] = "SCENE\nIncludeScene self.scn\n";
+  files.files["ring.scn"] = "SCENE\nLoadObject ring.lws\n";
+  files.files["ring.lws"] = "LWSC 1\nLoadObject box.lwo\nLoadObject ring.scn\n";
+  // Waiting first, a script may include its own file: it is no longer loading then.
+  files.files["later.scn"] = "SCENE\nWaitFor 1\nIncludeScene later.scn\n";
+  struct {
+    const char *file, *error;
+  } cases[] = {
+      {"self.lws", "K7R|self.lws|Scene file includes itself!"},
+      {"self.scn", "K7R|self.scn|Scene file includes itself!"},
+      {"ring.scn", "K7R|ring.scn|Scene file includes itself!"},
+      {"later.scn", "no error"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    scene_c fresh("fresh");
+    EXPECT_EQ(FatalErrorOf([&] { LoadInto(&fresh, c.file, &renderer); }), c.error);
+  }
 }
 
 TEST_F(loadlws_f, EveryTruncationEndsInAMessageOrLoads) {
