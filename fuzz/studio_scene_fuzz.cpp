@@ -1,5 +1,5 @@
-// 3D Studio files: the input is loaded into a scene, which is prepared, described and played for a few
-// frames, its clock and envelopes running as they do in the player.
+// 3D Studio files: the input is loaded into a scene, which is prepared, described and played for a
+// few frames, its clock and envelopes running as they do in the player.
 
 #include "fuzz/playing.h"
 
