@@ -100,10 +100,15 @@ bool demo_c::Tick(bool shown) {
     return false;
   bool active = false;
   for (demo_object_c *object = objects.Head(); object; object = object->Next()) {
-    if (!shown)
-      object->Replay();
-    else if (object->Update())
-      active = true;
+    if (shown) {
+      if (object->Update())
+        active = true;
+      continue;
+    }
+    // Whether an object would still be active is known only to its Update (a renderer always
+    // is): a replayed tick ends the demo only when its script ends.
+    object->Replay();
+    active = true;
   }
   uint32_t now = GetMilliseconds();
   float elapsed = float(ElapsedSeconds(last_tick_time, now));
