@@ -342,18 +342,8 @@ object_c *loadlws_c::CurrentObject() const {
   return current_object < 0 ? nullptr : objects[size_t(current_object)].object.get();
 }
 
-loadlws_c::light_record_c *loadlws_c::CurrentLight() const {
-  return current_light < 0 ? nullptr : const_cast<light_record_c *>(&lights[size_t(current_light)]);
-}
-
-flare_c *loadlws_c::CurrentFlare() const {
-  const light_record_c *record = CurrentLight();
-  return record ? record->flare.get() : nullptr;
-}
-
-flare_params_c *loadlws_c::CurrentFlareParams() const {
-  const light_record_c *record = CurrentLight();
-  return record ? record->flare_params.get() : nullptr;
+loadlws_c::light_record_c *loadlws_c::CurrentLight() {
+  return current_light < 0 ? nullptr : &lights[size_t(current_light)];
 }
 
 void loadlws_c::AddItem(track_c &placement) {
@@ -377,8 +367,8 @@ void loadlws_c::Keyword(std::string_view word) {
   object_c *object = CurrentObject();
   light_record_c *light_record = CurrentLight();
   light_c *light = light_record ? light_record->light.get() : nullptr;
-  flare_c *flare = CurrentFlare();
-  flare_params_c *params = CurrentFlareParams();
+  flare_c *flare = light_record ? light_record->flare.get() : nullptr;
+  flare_params_c *params = light_record ? light_record->flare_params.get() : nullptr;
   camera_c *camera = cameras.empty() ? nullptr : cameras.back().get();
   fog_c *fog = scene.GetFog();
 

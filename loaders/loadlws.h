@@ -72,9 +72,7 @@ private:
   // objects and the distortion switch.
   void FlareOptions(light_record_c &record, int32_t options);
   object_c *CurrentObject() const;
-  light_record_c *CurrentLight() const;
-  flare_c *CurrentFlare() const;
-  flare_params_c *CurrentFlareParams() const;
+  light_record_c *CurrentLight();
   void AddItem(track_c &placement);
   void AddObject(std::unique_ptr<object_c> object);
   object_c *FindObject(int32_t number) const;
