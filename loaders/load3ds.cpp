@@ -65,25 +65,8 @@ vec3_c LoadPoint(const uint8_t *p) { return vec3_c(LoadF32(p), LoadF32(p + 8), L
 
 } // namespace
 
-const uint8_t *load3ds_c::reader_c::Take(size_t n) {
-  if (n > Left())
-    errors->Error(end_of_file);
-  const uint8_t *taken = at;
-  at += n;
-  return taken;
-}
-
 uint16_t load3ds_c::reader_c::U16() { return LoadU16(Take(2)); }
 float load3ds_c::reader_c::F32() { return LoadF32(Take(4)); }
-
-const char *load3ds_c::reader_c::String() {
-  const void *terminator = std::memchr(at, 0, Left());
-  if (!terminator)
-    errors->Error(end_of_file);
-  const char *text = reinterpret_cast<const char *>(at);
-  at = static_cast<const uint8_t *>(terminator) + 1;
-  return text;
-}
 
 bool load3ds_c::reader_c::NextChunk(uint16_t &id, reader_c &data) {
   if (Left() < 6) {
@@ -93,7 +76,7 @@ bool load3ds_c::reader_c::NextChunk(uint16_t &id, reader_c &data) {
   id = LoadU16(at);
   const uint32_t length = LoadU32(at + 2);
   if (length < 6 || length > Left())
-    errors->Error(end_of_file);
+    EndOfFile();
   data = reader_c(at + 6, length - 6, *errors);
   at += length;
   return true;

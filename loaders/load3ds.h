@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/lists.h"
+#include "loaders/byte_reader.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/vecmath.h"
@@ -40,29 +41,16 @@ public:
 private:
   static constexpr const char *end_of_file = "Unexpected end of file!";
 
-  // Bounds-checked little-endian reads over one chunk's data; reading past its end is
-  // "Unexpected end of file!" through the loader.
-  class reader_c {
+  // Little-endian reads over one chunk's data.
+  class reader_c : public byte_reader_c {
   public:
-    reader_c() = default;
-    reader_c(const uint8_t *data, size_t size, const error_c &owner)
-        : at(data), end(data + size), errors(&owner) {}
-    size_t Left() const { return size_t(end - at); }
-    // The next n bytes; the reader moves past them.
-    const uint8_t *Take(size_t n);
+    using byte_reader_c::byte_reader_c;
     uint16_t U16();
     int16_t S16() { return int16_t(U16()); }
     float F32();
-    // A zero-terminated text, which must end inside the chunk.
-    const char *String();
     // The next child chunk. False once fewer than 6 bytes are left: the chunk ends there. A
     // child shorter than its header or longer than what is left is "Unexpected end of file!".
     bool NextChunk(uint16_t &id, reader_c &data);
-
-  private:
-    const uint8_t *at = nullptr;
-    const uint8_t *end = nullptr;
-    const error_c *errors = nullptr;
   };
 
   // A material of the file, found by name by the material groups of the meshes. Elements keep

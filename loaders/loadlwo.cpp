@@ -28,28 +28,11 @@ uint16_t LoadU16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
 
 } // namespace
 
-const uint8_t *loadlwo_c::reader_c::Take(size_t n) {
-  if (n > Left())
-    errors->Error(end_of_file);
-  const uint8_t *taken = at;
-  at += n;
-  return taken;
-}
-
 loadlwo_c::reader_c loadlwo_c::reader_c::Span(size_t n) { return reader_c(Take(n), n, *errors); }
 
 uint16_t loadlwo_c::reader_c::U16() { return LoadU16(Take(2)); }
 uint32_t loadlwo_c::reader_c::U32() { return LoadU32(Take(4)); }
 float loadlwo_c::reader_c::F32() { return LoadF32(Take(4)); }
-
-const char *loadlwo_c::reader_c::String() {
-  const void *terminator = std::memchr(at, 0, Left());
-  if (!terminator)
-    errors->Error(end_of_file);
-  const char *text = reinterpret_cast<const char *>(at);
-  at = static_cast<const uint8_t *>(terminator) + 1;
-  return text;
-}
 
 const char *loadlwo_c::reader_c::PaddedName() {
   const uint8_t *start = at;

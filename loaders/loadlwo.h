@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/lists.h"
+#include "loaders/byte_reader.h"
 #include "loaders/texture_mapping.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
@@ -41,30 +42,17 @@ private:
            (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
   }
 
-  // Bounds-checked big-endian reads over a span of the file; reading past its end is
-  // "Unexpected end of file!" through the loader.
-  class reader_c {
+  // Big-endian reads over a span of the file.
+  class reader_c : public byte_reader_c {
   public:
-    reader_c(const uint8_t *data, size_t size, const error_c &owner)
-        : at(data), end(data + size), errors(&owner) {}
-    size_t Left() const { return size_t(end - at); }
-    // The next n bytes; the reader moves past them.
-    const uint8_t *Take(size_t n);
-    void Skip(size_t n) { Take(n); }
+    using byte_reader_c::byte_reader_c;
     // A reader over the next n bytes; this one moves past them.
     reader_c Span(size_t n);
     uint16_t U16();
     uint32_t U32();
     float F32();
-    // A zero-terminated text, which must end inside the span; a name also has its pad byte
-    // there when that makes it even.
-    const char *String();
+    // A zero-terminated text whose pad byte, when that makes it even, also lies in the span.
     const char *PaddedName();
-
-  private:
-    const uint8_t *at;
-    const uint8_t *end;
-    const error_c *errors;
   };
 
   // One surface of "SRFS": the material and texture mapping that "SURF" fills, and where its
