@@ -34,13 +34,19 @@ std::string Shell(const std::string &command) {
 
 // Sends a key press straight to the first window of the process (any process when pid is 0)
 // whose title matches, so that tests running side by side on one X server do not compete for
-// the input focus. False when no such window appears in time. The key release may find the
-// window gone, so xdotool's own result is not looked at.
+// the input focus. False when no such window appears in time. A search can fail at once when
+// another test's window vanishes while xdotool looks at it (an X error ends xdotool), so it is
+// repeated until the time is up. The key release may find the window gone, so xdotool's own
+// result is not looked at.
 bool PressKey(pid_t pid, const char *title, const char *key, int wait_seconds) {
   std::string owner = pid > 0 ? " --pid " + std::to_string(pid) : "";
-  std::string window =
-      Shell("timeout " + std::to_string(wait_seconds) + " xdotool search --all --sync" + owner +
-            " --name '" + title + "' 2>/dev/null | head -n 1");
+  std::string window;
+  for (int tries = 0; window.empty() && tries < wait_seconds * 10; tries++) {
+    window =
+        Shell("xdotool search --all" + owner + " --name '" + title + "' 2>/dev/null | head -n 1");
+    if (window.empty())
+      usleep(100000);
+  }
   if (window.empty())
     return false;
   std::system(("timeout 10 xdotool key --window " + window + " " + key + " 2>/dev/null").c_str());
