@@ -25,6 +25,13 @@ uint32_t RecordLength(const std::string &name) {
 
 } // namespace
 
+std::string FoldedName(std::string name) {
+  for (char &c : name)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return name;
+}
+
 // The engine looks names up without regard to case and reads only the first of names that
 // differ in case alone, so such a pair is refused rather than packed with one file unreachable.
 std::vector<source_file_c> ListFiles(const char *archive, const char *directory) {
@@ -49,11 +56,7 @@ std::vector<source_file_c> ListFiles(const char *archive, const char *directory)
             [](const source_file_c &a, const source_file_c &b) { return a.name < b.name; });
   std::map<std::string, const source_file_c *> folded;
   for (const source_file_c &file : files) {
-    std::string key = file.name;
-    for (char &c : key)
-      if (c >= 'A' && c <= 'Z')
-        c = char(c - 'A' + 'a');
-    auto [other, added] = folded.emplace(key, &file);
+    auto [other, added] = folded.emplace(FoldedName(file.name), &file);
     if (!added)
       throw tool_error_c{other->second->path.string() + " and " + file.path.string() +
                          ": names that differ only in case cannot both be read from an archive"};

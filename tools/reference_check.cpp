@@ -1,0 +1,357 @@
+#include "tools/reference_check.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/strings.h"
+#include "files/fshell.h"
+#include "loaders/directory_scope.h"
+#include "loaders/load3ds.h"
+#include "loaders/loadlwo.h"
+#include "loaders/loadlws.h"
+#include "loaders/loadscn.h"
+#include "loaders/rt_object.h"
+#include "render/headless_renderer.h"
+#include "scene/scene.h"
+#include "scene/sprite.h"
+#include "script/script.h"
+
+namespace {
+
+const char *module = "K7R";
+const char *demo_script = "k-vale.dem";
+
+// The tree as the engine's file access: its files by their stored names, any case, with the
+// bytes they will be stored with. While an engine loader reads a content file (naming set), a
+// file the tree lacks reads as empty and is noted against that content file, so that one load
+// finds every map the file names; at any other time it is the disk's "File does not exist!".
+class tree_access_c : public illaccess_c {
+public:
+  explicit tree_access_c(const std::vector<source_file_c> &files) {
+    for (const source_file_c &file : files)
+      by_name.emplace(FoldedName(file.name), &file);
+    previous = SetFileAccess(this);
+  }
+  tree_access_c(const tree_access_c &) = delete;
+  tree_access_c &operator=(const tree_access_c &) = delete;
+  ~tree_access_c() override { SetFileAccess(previous); }
+
+  bool Has(const std::string &path) const { return by_name.count(FoldedName(path)) != 0; }
+
+  void Note(const std::string &path, const std::string &named_by) {
+    for (const missing_file_c &known : missing)
+      if (EqualsNoCase(known.name.c_str(), path.c_str()) && known.named_by == named_by)
+        return;
+    missing.push_back({path, named_by});
+  }
+
+  int32_t FileSize(const char *path) override { return int32_t(Load(path).size()); }
+
+  int32_t LoadFile(const char *path, void *buffer, int32_t buffer_size) override {
+    const std::vector<uint8_t> &bytes = Load(path);
+    if (buffer_size < 0 || size_t(buffer_size) < bytes.size())
+      FatalError("FSHELL", path, "Out of buffer!");
+    if (!bytes.empty())
+      std::memcpy(buffer, bytes.data(), bytes.size());
+    return int32_t(bytes.size());
+  }
+
+  const char *naming = nullptr;
+  std::vector<missing_file_c> missing;
+
+private:
+  // The bytes of the file; the last file read is kept, since the engine asks for the size and
+  // then for the bytes.
+  const std::vector<uint8_t> &Load(const char *path) {
+    if (loaded_name != path) {
+      const auto found = by_name.find(FoldedName(path));
+      if (found == by_name.end()) {
+        if (!naming)
+          FatalError("FSHELL", path, "File does not exist!");
+        Note(path, naming);
+        loaded.clear();
+      } else {
+        const source_file_c &file = *found->second;
+        loaded = file.prepared ? file.bytes : ReadWholeFile(file.path.string());
+      }
+      loaded_name = path;
+    }
+    return loaded;
+  }
+
+  std::map<std::string, const source_file_c *> by_name;
+  illaccess_c *previous;
+  std::string loaded_name;
+  std::vector<uint8_t> loaded;
+};
+
+// A renderer whose texture makers only look the alpha image up: the colour image was already
+// read through the file access when the image cache asked for it, and pictures are not decoded.
+class reference_renderer_c : public headless_renderer_c {
+public:
+  texture_c *CreateTexture(const ifsfile_c &, const char *alpha_name, bool, bool mipmapping, bool,
+                           bool) override {
+    if (alpha_name)
+      ifsfile_c alpha(alpha_name);
+    return new headless_texture_c(1, 1, 32, alpha_name != nullptr, mipmapping);
+  }
+};
+
+bool IsScene(const ifsfile_c &file) {
+  return load3ds_c::check_header(file) || loadlws_c::check_header(file) ||
+         loadscn_c::IsSceneFile(file);
+}
+
+bool IsPrimitiveFile(const ifsfile_c &file) {
+  script_c script(file);
+  const char *header = script.NextCommand();
+  return header && std::strcmp(header, "RTOBJECT") == 0;
+}
+
+// Puts the current directory back when a walk through a file ends, however it ends.
+class directory_keeper_c {
+public:
+  directory_keeper_c() : saved(GetDirectory()) {}
+  directory_keeper_c(const directory_keeper_c &) = delete;
+  directory_keeper_c &operator=(const directory_keeper_c &) = delete;
+  ~directory_keeper_c() { SetDirectory(saved.c_str()); }
+
+private:
+  std::string saved;
+};
+
+// Follows the references from file to file, as the player opens them.
+class reference_walk_c {
+public:
+  explicit reference_walk_c(tree_access_c &tree_access) : access(tree_access) {}
+
+  // The demo script's music and its renderers' scenes; nothing when the tree has no script.
+  void DemoScript();
+  // Every content file that nothing reached, scenes first so that what they load counts as
+  // reached from them.
+  void Unreached(const std::vector<source_file_c> &files);
+
+private:
+  using file_t = std::unique_ptr<ifsfile_c>;
+
+  // True when the tree holds the name in the current directory; noted as missing otherwise.
+  bool Present(const char *name, const std::string &named_by);
+  // The first time this file is opened from the current directory.
+  bool FirstVisit(const ifsfile_c &file);
+
+  // What loading into a scene opens (3D Studio, LightWave scene, scene command file); true when
+  // a scene command file is left waiting, so that its includer waits too.
+  bool SceneFile(const char *name, const std::string &named_by);
+  bool Scene(file_t &file, const char *name);
+  // What opening an object opens: a LightWave object, a scene of any format, a sprite.
+  void Item(const char *name, const std::string &named_by);
+  void Primitive(const char *name, const std::string &named_by);
+
+  bool CommandFile(const ifsfile_c &file);
+  // What one command of a scene command file opens; true when it makes the file wait.
+  bool Command(const script_c &script, const char *command, const std::string &path);
+  void LightWaveScene(const ifsfile_c &file);
+  // Runs an engine loader over a content file, with missing maps noted against it.
+  template <class load_t> void Load(const ifsfile_c &file, load_t load);
+
+  tree_access_c &access;
+  std::set<std::string> visited; // folded path and directory of every file walked
+  std::set<std::string> reached; // folded path of every file walked
+};
+
+bool reference_walk_c::Present(const char *name, const std::string &named_by) {
+  const std::string path = std::string(GetDirectory()) + name;
+  if (access.Has(path))
+    return true;
+  access.Note(path, named_by);
+  return false;
+}
+
+bool reference_walk_c::FirstVisit(const ifsfile_c &file) {
+  reached.insert(FoldedName(file.GetPath()));
+  return visited.insert(FoldedName(std::string(file.GetPath()) + '\n' + GetDirectory())).second;
+}
+
+template <class load_t> void reference_walk_c::Load(const ifsfile_c &file, load_t load) {
+  struct naming_c {
+    tree_access_c &access;
+    ~naming_c() { access.naming = nullptr; }
+  } naming{access};
+  access.naming = file.GetPath();
+  reference_renderer_c renderer;
+  load(renderer);
+}
+
+bool reference_walk_c::SceneFile(const char *name, const std::string &named_by) {
+  if (!Present(name, named_by))
+    return false;
+  file_t file(new ifsfile_c(name));
+  return FirstVisit(*file) && Scene(file, name);
+}
+
+bool reference_walk_c::Scene(file_t &file, const char *name) {
+  if (load3ds_c::check_header(*file)) {
+    Load(*file, [&](renderer_c &renderer) {
+      scene_c scene(file->GetPath());
+      load3ds_c::Load(scene, file, &renderer);
+    });
+    return false;
+  }
+  if (loadlws_c::check_header(*file)) {
+    LightWaveScene(*file);
+    return false;
+  }
+  if (loadscn_c::IsSceneFile(*file))
+    return CommandFile(*file);
+  FatalError(module, name, "Unknown file format!");
+}
+
+void reference_walk_c::Item(const char *name, const std::string &named_by) {
+  if (!Present(name, named_by))
+    return;
+  file_t file(new ifsfile_c(name));
+  if (!FirstVisit(*file))
+    return;
+  if (loadlwo_c::check_header(*file))
+    Load(*file, [&](renderer_c &renderer) {
+      std::unique_ptr<mesh_c> mesh(loadlwo_c::Load(*file, &renderer));
+    });
+  else if (IsScene(*file))
+    Scene(file, name);
+  else if (sprite_c::IsSpriteFile(*file))
+    Load(*file, [&](renderer_c &renderer) {
+      sprite_c sprite(file->GetPath());
+      sprite.Load(*file, &renderer);
+    });
+  else
+    FatalError(module, name, "Unknown file format!");
+}
+
+void reference_walk_c::Primitive(const char *name, const std::string &named_by) {
+  if (!Present(name, named_by))
+    return;
+  const ifsfile_c file(name);
+  if (FirstVisit(file))
+    Load(file, [&](renderer_c &renderer) {
+      std::unique_ptr<rt_object_c> primitive(LoadRtObject(name, &renderer));
+    });
+}
+
+// Commands before the first wait run while the file loads, in the directory it was opened
+// from; the rest run when the scene resumes the script, from the root.
+bool reference_walk_c::CommandFile(const ifsfile_c &file) {
+  directory_keeper_c keeper;
+  const std::string path = file.GetPath();
+  script_c script(file);
+  script.NextCommand(); // "SCENE"
+  bool waiting = false;
+  while (const char *command = script.NextCommand())
+    if (Command(script, command, path) && !waiting) {
+      waiting = true;
+      SetDirectory("");
+    }
+  return waiting;
+}
+
+bool reference_walk_c::Command(const script_c &script, const char *command,
+                               const std::string &path) {
+  if (EqualsNoCase(command, "WaitFor") || EqualsNoCase(command, "Wait"))
+    return std::strtof(script.GetString(1, "0"), nullptr) > 0.0f;
+  if (EqualsNoCase(command, "IncludeScene")) {
+    directory_scope_c scope(script.GetString(1, ""));
+    return *scope.Name() && SceneFile(scope.Name(), path);
+  }
+  if (EqualsNoCase(command, "LoadObject")) {
+    directory_scope_c scope(script.GetString(1, ""));
+    if (*scope.Name())
+      Item(scope.Name(), path);
+  } else if ((EqualsNoCase(command, "AddPreProcess") || EqualsNoCase(command, "AddPostProcess")) &&
+             EqualsNoCase(script.GetString(2, ""), "GRID")) {
+    directory_scope_c scope(script.GetString(3, ""));
+    if (*scope.Name())
+      Primitive(scope.Name(), path);
+  }
+  return false;
+}
+
+// The objects a LightWave scene loads, each the word after "LoadObject", from the current
+// directory.
+void reference_walk_c::LightWaveScene(const ifsfile_c &file) {
+  const std::string path = file.GetPath();
+  const char *at = reinterpret_cast<const char *>(file.GetData());
+  const char *end = at + file.GetSize();
+  const auto next_word = [&] {
+    while (at < end && std::isspace(static_cast<unsigned char>(*at)))
+      at++;
+    const char *start = at;
+    while (at < end && !std::isspace(static_cast<unsigned char>(*at)))
+      at++;
+    return std::string_view(start, size_t(at - start));
+  };
+  for (std::string_view word = next_word(); !word.empty(); word = next_word())
+    if (word == "LoadObject") {
+      const std::string name(next_word());
+      if (!name.empty())
+        Item(name.c_str(), path);
+    }
+}
+
+void reference_walk_c::DemoScript() {
+  SetDirectory("");
+  if (!access.Has(demo_script))
+    return;
+  script_c script(demo_script);
+  std::map<std::string, std::string> types; // folded object name to folded type
+  while (const char *command = script.NextCommand()) {
+    if (!EqualsNoCase(command, "AddObject"))
+      continue;
+    const std::string name = FoldedName(script.GetString(1, ""));
+    const auto found = types.find(name);
+    if (found == types.end()) {
+      const std::string type = FoldedName(script.GetString(2, ""));
+      types.emplace(name, type);
+      if (type == "mp3_player" && *script.GetString(3, ""))
+        Present(script.GetString(3, ""), demo_script);
+    } else if (found->second == "gl_renderer" && EqualsNoCase(script.GetString(3, ""), "SCENE") &&
+               *script.GetString(4, "")) {
+      SceneFile(script.GetString(4, ""), demo_script);
+    }
+  }
+}
+
+void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
+  for (bool scenes : {true, false})
+    for (const source_file_c &source : files) {
+      if (reached.count(FoldedName(source.name)))
+        continue;
+      SetDirectory("");
+      // A first folder whose name starts with a dot cannot be entered by a scope.
+      if (source.name[0] == '.' && source.name.find('\\') != std::string::npos)
+        continue;
+      directory_scope_c scope(source.name.c_str());
+      const ifsfile_c file(scope.Name());
+      if (IsScene(file) != scenes)
+        continue;
+      if (scenes || loadlwo_c::check_header(file) || sprite_c::IsSpriteFile(file))
+        Item(scope.Name(), "");
+      else if (IsPrimitiveFile(file))
+        Primitive(scope.Name(), "");
+    }
+}
+
+} // namespace
+
+std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files) {
+  directory_keeper_c keeper;
+  tree_access_c access(files);
+  reference_walk_c walk(access);
+  walk.DemoScript();
+  walk.Unreached(files);
+  return access.missing;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+
+// A file that a content file names and the tree does not hold.
+struct missing_file_c {
+  std::string name;     // as the engine would ask for it: its current directory and the name
+  std::string named_by; // the content file that names it, as the engine would have opened it
+};
+
+// Looks up every file that the tree's content files name, the way the player looks it up when
+// it plays the tree packed: from k-vale.dem (its music and its renderers' scenes) through scene
+// command files, LightWave scenes, 3D Studio files, LightWave objects, sprites and primitive
+// files, each name taken relative to the directory the engine is in when it opens it (directory
+// scopes of scene command files, and the root again for commands after a wait), compared
+// without regard to case. A content file that the demo script does not reach is looked at as if
+// a scene command file in the root loaded it in a directory scope, from its own directory.
+//
+// The files are read as they will be stored: prepared bytes where a file has them. Objects,
+// 3D Studio files, sprites and primitive files go through the engine's own loaders, so the maps
+// they ask for are exactly those the player would make; a fatal error of a loader (a malformed
+// file, a file of no known format where the engine expects a scene) ends the check as it would
+// end the demo. Missing files are collected, not fatal: the result lists each with the file that
+// names it, in the order they were met.
+std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files);
