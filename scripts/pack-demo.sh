@@ -4,7 +4,8 @@
 # The archive holds the sources in demo/data, the objects and scenes written by
 # demo/objects/make-objects.py, demo/scenes/make-scenes.py, demo/scenes/make-tunnel.py and
 # demo/scenes/make-studio-scene.py, and the soundtrack synthesised by scripts/make-music.sh (kept
-# in BUILD_DIR between runs). BUILD_DIR holds the zar tool.
+# in BUILD_DIR between runs). BUILD_DIR holds the zar tool. The objects and pictures are written
+# as a modeller writes them, so the archive is packed with --prepare, which makes them playable.
 set -euo pipefail
 build=$(realpath "$1")
 archive=$(realpath -m "$2")
@@ -23,4 +24,4 @@ python3 demo/objects/make-objects.py "$pack"
 python3 demo/scenes/make-scenes.py "$pack"
 python3 demo/scenes/make-tunnel.py "$pack"
 python3 demo/scenes/make-studio-scene.py "$pack"
-"$build/zar" c "$archive" "$pack" >/dev/null
+"$build/zar" c --prepare "$archive" "$pack" >/dev/null

@@ -3,14 +3,16 @@
 
     make-objects.py DIR
 
-crate.lwo  a cube of 12 triangles, one surface with a cubic colour map (crate.png)
+crate.lwo  a cube of 6 squares, one surface with a cubic colour map (crate.png)
 ball.lwo   a smoothed sphere of 16 segments by 8 rings, shiny
 spiky.lwo  the same sphere with every other point pushed out: the ball's morph target
 flag.lwo   a flat banner of 8 by 4 squares, seen from both sides
-crate.png  the crate's 64 x 64 picture: planks in a frame
+crate.png  the crate's 100 x 100 picture: planks in a frame
 
-The objects are triangulated LWOB files (big-endian IFF); every face winds so that its normal
-(p1 - p0) x (p2 - p0) points out of the object.
+The objects are LWOB files (big-endian IFF); every face winds so that its normal
+(p1 - p0) x (p2 - p0) points out of the object. Like objects from a modeller, the crate and the
+flag are made of squares and the crate's picture is not a power of two on its sides: they play
+once "zar c --prepare" has triangulated the squares and resized the picture (128 x 128).
 """
 import math
 import os
@@ -64,13 +66,15 @@ def outward(points, a, b, c):
     return (a, b, c) if sum(n[i] * centre[i] for i in range(3)) > 0 else (a, c, b)
 
 
+def outward_square(points, a, b, c, d):
+    """The square (a, b, c, d) or (a, d, c, b), whichever faces away from the origin."""
+    return (a, b, c, d) if outward(points, a, b, c) == (a, b, c) else (a, d, c, b)
+
+
 def crate():
     points = [(x, y, z) for z in (-1.0, 1.0) for y in (-1.0, 1.0) for x in (-1.0, 1.0)]
     faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
-    polygons = []
-    for a, b, c, d in faces:
-        polygons.append((1, outward(points, a, b, c)))
-        polygons.append((1, outward(points, a, c, d)))
+    polygons = [(1, outward_square(points, *face)) for face in faces]
     surface = [
         sub_chunk(b"COLR", bytes([255, 255, 255, 0])),
         sub_chunk(b"FLAG", struct.pack(">H", 0)),
@@ -132,8 +136,7 @@ def flag(columns=8, rows=4):
         for column in range(columns):
             a, b = at(row, column), at(row, column + 1)
             c, d = at(row + 1, column + 1), at(row + 1, column)
-            polygons.append((1, (a, b, c)))
-            polygons.append((1, (a, c, d)))
+            polygons.append((1, (a, b, c, d)))
     surface = [
         sub_chunk(b"COLR", bytes([230, 40, 40, 0])),
         sub_chunk(b"FLAG", struct.pack(">H", 0x100)),  # double sided
@@ -155,7 +158,12 @@ def png(width, height, pixel):
             png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
 
 
+CRATE_SIZE = 100
+
+
 def crate_pixel(x, y):
+    # Drawn on a 64 x 64 grid, stretched to the picture's size.
+    x, y = x * 64 // CRATE_SIZE, y * 64 // CRATE_SIZE
     frame = x < 6 or x >= 58 or y < 6 or y >= 58
     if frame:
         return (110, 70, 30)
@@ -170,7 +178,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     files = {"crate.lwo": crate(), "ball.lwo": ball(), "spiky.lwo": ball(spike=0.6),
              "flag.lwo": flag(),
-             "crate.png": png(64, 64, crate_pixel)}
+             "crate.png": png(CRATE_SIZE, CRATE_SIZE, crate_pixel)}
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)

@@ -63,10 +63,10 @@ public:
     WriteFileBytes(path.string(), bytes);
   }
 
-  // Packs data/ into k-vale.zar beside it.
-  void Pack() {
-    std::string command =
-        BinDir() + "/zar c '" + Path("k-vale.zar") + "' '" + Path("data") + "' >/dev/null";
+  // Packs data/ into k-vale.zar beside it, with zar's options (such as --prepare).
+  void Pack(const std::string &options = "") {
+    std::string command = BinDir() + "/zar c " + options + " '" + Path("k-vale.zar") + "' '" +
+                          Path("data") + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
