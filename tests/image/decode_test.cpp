@@ -417,7 +417,8 @@ void MendCrcs(std::vector<uint8_t> &png) {
   }
 }
 
-// Damaged files either decode or end in a fatal error: never a crash or a read past the end.
+// Damaged files either decode or end in a fatal error: never a crash or a read past the end,
+// whether decoded for a texture or keeping their alpha.
 TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
   files->Convert("source.pam -define png:color-type=6 -depth 8 damaged_source.png");
   files->Convert("source.pam -alpha off -colors 8 -define png:bit-depth=4 "
@@ -442,6 +443,14 @@ TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
       std::string error = FatalErrorOf([&] { files->Decode(image, "damaged", depths[round % 7]); });
       EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
       EXPECT_EQ(image.pixels == nullptr, error != "no error") << name << " round " << round;
+      if (!png)
+        continue;
+      image_c colour, alpha;
+      error = FatalErrorOf([&] {
+        DecodePngWithAlpha(colour, alpha, "damaged", bytes.data(), int32_t(bytes.size()));
+      });
+      EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
+      EXPECT_EQ(colour.pixels == nullptr, error != "no error") << name << " round " << round;
     }
   }
 }
