@@ -1,8 +1,13 @@
-// PNG decoding at every depth, followed by the texture-fitting resize.
+// PNG decoding at every depth, followed by the texture-fitting resize; then the decoding that
+// keeps alpha and transparency, as pictures are prepared for packing.
 
 #include "fuzz/image_decoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   DecodeEveryWay(DecodePng, data, size);
+  ExpectingFatalErrors([&] {
+    image_c colour, alpha;
+    DecodePngWithAlpha(colour, alpha, fuzz_files_c::input_name, data, int32_t(size));
+  });
   return 0;
 }

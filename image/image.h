@@ -20,6 +20,9 @@ class image_c {
 public:
   // Passed as the new pad to Resize to keep the current one.
   static const int32_t keep_pad = INT32_MIN;
+  // The filter parameter with which pictures are resized for textures: -0.5, Keys' choice, with
+  // which the cubic reproduces a straight ramp exactly.
+  static constexpr float texture_filter = -0.5f;
 
   // The largest image a file may hold: no side above 16384 pixels (the largest texture most
   // OpenGL drivers offer) and no more than 8192 x 8192 pixels in all. The decoders check the

@@ -16,7 +16,7 @@ void FitToSize(image_c &image, int32_t max_size) {
   if (max_size <= 0 || (image.width <= max_size && image.height <= max_size))
     return;
   image.Resize(std::min(image.width, max_size), std::min(image.height, max_size), image_c::keep_pad,
-               -0.5f);
+               image_c::texture_filter);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 #include "base/error.h"
+#include "image/decoders.h"
 #include "image/image.h"
 #include "tests/image/image_files.h"
 #include "tests/support/fatal_error.h"
@@ -203,6 +205,60 @@ TEST_F(DecodeTest, PngOfEveryColourTypeMatchesImageMagickAtEveryDepth) {
   EXPECT_EQ(warnings, "");
 }
 
+// Decoding for tools that rewrite pictures keeps what the texture decoding drops: grey stays
+// grey, and an alpha channel or a transparency chunk (of a palette or of a grey picture) comes
+// out as the alpha image, matching ImageMagick's alpha.
+TEST_F(DecodeTest, PngWithAlphaKeepsGreyAndTransparency) {
+  std::vector<png_case_c> cases(std::begin(png_cases), std::end(png_cases));
+  // A grey picture whose transparency chunk makes one grey level transparent.
+  files->Convert("source.pam -alpha off -colorspace gray -depth 8 -define png:color-type=0 "
+                 "grey_trns_source.png");
+  std::vector<uint8_t> grey = files->Read("grey_trns_source.png");
+  std::vector<uint8_t> trns = Chunk("tRNS", {0, files->Reference("grey_trns_source.png")[0]});
+  size_t idat = std::string(grey.begin(), grey.end()).find("IDAT") - 4;
+  grey.insert(grey.begin() + idat, trns.begin(), trns.end());
+  files->Write("grey_trns.png", grey);
+  cases.push_back({"grey_trns", nullptr, 8, 0, {}, "tRNS"});
+
+  for (const png_case_c &c : cases) {
+    std::string name = std::string(c.name) + ".png";
+    if (c.options)
+      files->Convert(std::string("source.pam ") + c.options + name);
+    std::vector<uint8_t> reference = files->Reference(name);
+    bool is_grey = c.colour_type == 0 || c.colour_type == 4;
+    bool has_alpha = (c.colour_type & 4) || c.chunk;
+    SCOPED_TRACE(name);
+    image_c colour, alpha;
+    std::vector<uint8_t> file = files->Read(name);
+    DecodePngWithAlpha(colour, alpha, "picture.png", file.data(), int32_t(file.size()));
+    ASSERT_EQ(colour.depth, is_grey ? 8 : -24);
+    EXPECT_EQ(colour.width, width);
+    EXPECT_EQ(colour.height, height);
+    EXPECT_TRUE(PixelBytes(colour) == Expected(reference, colour.depth, false));
+    if (!has_alpha) {
+      EXPECT_EQ(alpha.pixels, nullptr);
+      continue;
+    }
+    ASSERT_EQ(alpha.depth, 8);
+    ASSERT_EQ(alpha.width, width);
+    ASSERT_EQ(alpha.height, height);
+    std::vector<uint8_t> opacity;
+    for (size_t p = 3; p < reference.size(); p += 4)
+      opacity.push_back(reference[p]);
+    EXPECT_TRUE(PixelBytes(alpha) == opacity);
+    EXPECT_NE(std::count(opacity.begin(), opacity.end(), 0), 0) << "nothing transparent";
+  }
+
+  // Its failures are the texture decoding's, and leave both images empty.
+  image_c colour, alpha;
+  alpha.Create(2, 2, 8, 0);
+  EXPECT_EQ(FatalErrorOf([&] { DecodePngWithAlpha(colour, alpha, "cut.png", grey.data(), 60); }),
+            "IMAGE|cut.png|Unexpected end of file!");
+  EXPECT_EQ(colour.pixels, nullptr);
+  EXPECT_EQ(alpha.pixels, nullptr);
+  EXPECT_EQ(warnings, "");
+}
+
 TEST_F(DecodeTest, DecodeAsConvertsWhatTheDecoderDoesNotDeliver) {
   files->Convert("source.pam -alpha off -define png:color-type=2 -depth 8 rgb.png");
   files->Convert("source.pam -define png:color-type=6 -depth 8 rgba.png");
@@ -361,7 +417,8 @@ void MendCrcs(std::vector<uint8_t> &png) {
   }
 }
 
-// Damaged files either decode or end in a fatal error: never a crash or a read past the end.
+// Damaged files either decode or end in a fatal error: never a crash or a read past the end,
+// whether decoded for a texture or keeping their alpha.
 TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
   files->Convert("source.pam -define png:color-type=6 -depth 8 damaged_source.png");
   files->Convert("source.pam -alpha off -colors 8 -define png:bit-depth=4 "
@@ -386,6 +443,14 @@ TEST_F(DecodeTest, DamagedFilesDecodeOrFail) {
       std::string error = FatalErrorOf([&] { files->Decode(image, "damaged", depths[round % 7]); });
       EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
       EXPECT_EQ(image.pixels == nullptr, error != "no error") << name << " round " << round;
+      if (!png)
+        continue;
+      image_c colour, alpha;
+      error = FatalErrorOf([&] {
+        DecodePngWithAlpha(colour, alpha, "damaged", bytes.data(), int32_t(bytes.size()));
+      });
+      EXPECT_TRUE(error == "no error" || error.rfind("IMAGE|", 0) == 0) << error;
+      EXPECT_EQ(colour.pixels == nullptr, error != "no error") << name << " round " << round;
     }
   }
 }

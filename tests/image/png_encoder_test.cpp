@@ -48,6 +48,41 @@ TEST(PngEncoder, DecodesToTheSamePixels) {
   }
 }
 
+TEST(PngEncoder, AnAlphaImageBecomesTheAlphaChannel) {
+  // Grey gets grey with alpha (colour type 4), colour RGB with alpha (6); the colour comes back
+  // red first, and the alpha exactly, whatever the fourth byte of a 32-bit image held.
+  struct {
+    int32_t depth, pad, colour_type;
+  } cases[] = {{8, 0, 4}, {8, 2, 4}, {-24, 0, 6}, {24, 1, 6}, {-32, 0, 6}, {32, 3, 6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " pad " + std::to_string(c.pad));
+    image_c image, alpha;
+    FillPattern(image, 5, 3, c.depth, c.pad);
+    FillPattern(alpha, 5, 3, 8, 1);
+    for (int32_t i = 0; i < alpha.RowSize() * 3; i++)
+      alpha.pixels[i] ^= 0x5a;
+    std::vector<uint8_t> png;
+    EncodePng(image, "picture.png", png, &alpha);
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[25], c.colour_type);
+    image_c colour, opacity;
+    DecodePngWithAlpha(colour, opacity, "picture.png", png.data(), int32_t(png.size()));
+    ASSERT_EQ(colour.depth, c.depth == 8 ? 8 : -24);
+    ASSERT_EQ(opacity.depth, 8);
+    int32_t bytes = image.BytesPerPixel();
+    int32_t colours = colour.BytesPerPixel();
+    for (int32_t y = 0; y < 3; y++)
+      for (int32_t x = 0; x < 5; x++) {
+        const uint8_t *pixel = image.pixels + y * image.RowSize() + x * bytes;
+        for (int32_t b = 0; b < colours; b++)
+          EXPECT_EQ(colour.pixels[y * colour.RowSize() + x * colours + b],
+                    pixel[c.depth > 8 ? 2 - b : b])
+              << x << "," << y << " byte " << b;
+        EXPECT_EQ(opacity.pixels[y * 5 + x], alpha.pixels[y * alpha.RowSize() + x]);
+      }
+  }
+}
+
 TEST(PngEncoder, SamePixelsGiveTheSameBytes) {
   image_c image;
   FillPattern(image, 64, 48, -24, 0);
@@ -67,6 +102,15 @@ TEST(PngEncoder, RefusesWhatItCannotWrite) {
   std::vector<uint8_t> png;
   EXPECT_EQ(FatalErrorOf([&] { EncodePng(image, "frame.png", png); }),
             "IMAGE|frame.png|Unsupported color depth!");
+  image_c alpha;
+  FillPattern(alpha, 4, 4, 8, 0);
+  FillPattern(image, 4, 3, -24, 0);
+  EXPECT_EQ(FatalErrorOf([&] { EncodePng(image, "frame.png", png, &alpha); }),
+            "IMAGE|frame.png|Inconsistent color depth!");
+  FillPattern(image, 4, 4, -24, 0);
+  FillPattern(alpha, 4, 4, -24, 0);
+  EXPECT_EQ(FatalErrorOf([&] { EncodePng(image, "frame.png", png, &alpha); }),
+            "IMAGE|frame.png|Inconsistent color depth!");
   image.Create(0, 4, -24, 0);
   std::string error = FatalErrorOf([&] { EncodePng(image, "empty.png", png); });
   EXPECT_EQ(error.rfind("IMAGE|empty.png|", 0), 0u) << error;
