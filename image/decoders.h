@@ -14,8 +14,9 @@ void DecodeJpeg(image_c &image, const char *name, const uint8_t *data, int32_t s
 
 // Decodes a PNG keeping what the file holds rather than what a texture asks for, for tools that
 // rewrite pictures: grey stays grey (depth 8), everything else becomes R, G, B (-24), and an
-// alpha channel or a transparency chunk becomes the alpha image (depth 8, the same size), which
-// is left empty when the file has neither. 16-bit samples are cut to their high byte, as the
+// alpha channel becomes the alpha image (depth 8, the same size), which is left empty when the
+// file has none. Transparency chunks are ignored, as the texture decoding ignores them. 16-bit
+// samples are cut to their high byte, as the
 // texture decoding does. Errors as DecodePng's; on failure both images are left empty.
 void DecodePngWithAlpha(image_c &colour, image_c &alpha, const char *name, const uint8_t *data,
                         int32_t size);

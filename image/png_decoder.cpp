@@ -121,17 +121,15 @@ bool ChooseTransformations(png_structp png, int colour_type, int bit_depth, int3
 
 // Reads the file up to its pixels. Only the pixels count: every ancillary chunk (text, colour
 // profiles, palettes of suggestions, ...) and every unknown one is skipped unread, so that a
-// chunk claiming gigabytes costs nothing. Transparency chunks are skipped too unless they are
-// wanted: for textures, expansion turns palette entries into plain RGB, as it does with every
-// other colour type, instead of adding an alpha channel the depths do not expect. Setting this
-// up allocates, so it happens here, where a failure can jump back.
-void ReadHeader(png_reader_c &reader, bool transparency) {
+// chunk claiming gigabytes costs nothing. Transparency chunks are skipped too: expansion turns
+// palette entries into plain RGB, as it does with every other colour type, instead of adding an
+// alpha channel the depths do not expect. Setting this up allocates, so it happens here, where
+// a failure can jump back.
+void ReadHeader(png_reader_c &reader) {
   png_set_read_fn(reader.png, &reader, ReadFromMemory);
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  if (!transparency) {
-    static const png_byte trns[] = "tRNS";
-    png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
-  }
+  static const png_byte trns[] = "tRNS";
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, trns, 1);
   png_read_info(reader.png, reader.info);
   if (!image_c::IsAcceptableSize(png_get_image_width(reader.png, reader.info),
                                  png_get_image_height(reader.png, reader.info)))
@@ -170,7 +168,7 @@ void ReadRows(png_reader_c &reader, uint8_t *pixels, int64_t row_size) {
 void ReadImage(png_reader_c &reader, image_c &image, int32_t requested_depth) {
   png_structp png = reader.png;
   png_infop info = reader.info;
-  ReadHeader(reader, false);
+  ReadHeader(reader);
   int colour_type = png_get_color_type(png, info);
   int bit_depth = png_get_bit_depth(png, info);
   bool positive = ChooseTransformations(png, colour_type, bit_depth, requested_depth);
@@ -194,14 +192,14 @@ void ReadImage(png_reader_c &reader, image_c &image, int32_t requested_depth) {
 void ReadImageWithAlpha(png_reader_c &reader, image_c &colour, image_c &alpha) {
   png_structp png = reader.png;
   png_infop info = reader.info;
-  ReadHeader(reader, true);
+  // Transparency chunks are skipped here too, so that a rewritten picture has an alpha channel
+  // only where the original had one, and decodes for the engine as the original did.
+  ReadHeader(reader);
   int colour_type = png_get_color_type(png, info);
   if (colour_type == PNG_COLOR_TYPE_PALETTE)
     png_set_palette_to_rgb(png);
   if (colour_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
     png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS))
-    png_set_tRNS_to_alpha(png);
   if (png_get_bit_depth(png, info) == 16)
     png_set_strip_16(png);
   png_set_interlace_handling(png);

@@ -206,9 +206,9 @@ TEST_F(DecodeTest, PngOfEveryColourTypeMatchesImageMagickAtEveryDepth) {
 }
 
 // Decoding for tools that rewrite pictures keeps what the texture decoding drops: grey stays
-// grey, and an alpha channel or a transparency chunk (of a palette or of a grey picture) comes
-// out as the alpha image, matching ImageMagick's alpha.
-TEST_F(DecodeTest, PngWithAlphaKeepsGreyAndTransparency) {
+// grey, and an alpha channel comes out as the alpha image, matching ImageMagick's alpha. A
+// transparency chunk (of a palette or of a grey picture) is ignored, as textures ignore it.
+TEST_F(DecodeTest, PngWithAlphaKeepsGreyAndTheAlphaChannel) {
   std::vector<png_case_c> cases(std::begin(png_cases), std::end(png_cases));
   // A grey picture whose transparency chunk makes one grey level transparent.
   files->Convert("source.pam -alpha off -colorspace gray -depth 8 -define png:color-type=0 "
@@ -226,7 +226,7 @@ TEST_F(DecodeTest, PngWithAlphaKeepsGreyAndTransparency) {
       files->Convert(std::string("source.pam ") + c.options + name);
     std::vector<uint8_t> reference = files->Reference(name);
     bool is_grey = c.colour_type == 0 || c.colour_type == 4;
-    bool has_alpha = (c.colour_type & 4) || c.chunk;
+    bool has_alpha = c.colour_type & 4;
     SCOPED_TRACE(name);
     image_c colour, alpha;
     std::vector<uint8_t> file = files->Read(name);

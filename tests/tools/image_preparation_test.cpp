@@ -68,7 +68,8 @@ TEST(NearestPowerOfTwo, IsTheNearestUpTo4096) {
 
 TEST_F(ImagePreparationTest, PngIsResizedLosslesslyKeepingGreyAndAlpha) {
   // The prepared file holds exactly the engine's resize of the original's pixels: colour (or
-  // grey) and alpha each resized on their own; a transparency chunk becomes an alpha channel.
+  // grey) and alpha each resized on their own. A transparency chunk is dropped, as the engine
+  // ignores it.
   struct {
     const char *name, *options;
     int colour_type; // of the prepared file
@@ -77,7 +78,7 @@ TEST_F(ImagePreparationTest, PngIsResizedLosslesslyKeepingGreyAndAlpha) {
       {"rgba16", "-define png:color-type=6 -depth 16 -define png:bit-depth=16 ", 6},
       {"rgb8", "-alpha off -define png:color-type=2 -depth 8 ", 2},
       {"palette", "-alpha off -colors 16 PNG8:", 2},
-      {"palette_trns", "-channel A -threshold 50% +channel -colors 16 PNG8:", 6},
+      {"palette_trns", "-channel A -threshold 50% +channel -colors 16 PNG8:", 2},
       {"grey8", "-alpha off -colorspace gray -depth 8 -define png:color-type=0 ", 0},
       {"grey4",
        "-alpha off -colorspace gray -depth 4 -define png:bit-depth=4 "
