@@ -43,9 +43,11 @@ const char *loadlwo_c::reader_c::PaddedName() {
 }
 
 bool loadlwo_c::check_header(const ifsfile_c &file) {
-  const uint8_t *data = file.GetData();
-  return file.GetSize() >= 12 && std::memcmp(data, "FORM", 4) == 0 &&
-         std::memcmp(data + 8, "LWOB", 4) == 0;
+  return check_header(file.GetData(), size_t(file.GetSize()));
+}
+
+bool loadlwo_c::check_header(const uint8_t *data, size_t size) {
+  return size >= 12 && std::memcmp(data, "FORM", 4) == 0 && std::memcmp(data + 8, "LWOB", 4) == 0;
 }
 
 mesh_c *loadlwo_c::Load(const ifsfile_c &file, renderer_c *renderer) {

@@ -30,11 +30,9 @@ class loadlwo_c : public error_c {
 public:
   // At least 12 bytes, "FORM" at 0 and "LWOB" at 8.
   static bool check_header(const ifsfile_c &file);
+  static bool check_header(const uint8_t *data, size_t size);
   // The mesh of the file, owned by the caller. The renderer's image caches give the maps.
   static mesh_c *Load(const ifsfile_c &file, renderer_c *renderer);
-
-private:
-  static constexpr const char *end_of_file = "Unexpected end of file!";
 
   // A chunk or sub-chunk identifier as the big-endian number its four bytes make.
   static constexpr uint32_t Id(const char (&text)[5]) {
@@ -42,7 +40,7 @@ private:
            (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
   }
 
-  // Big-endian reads over a span of the file.
+  // Big-endian reads over a span of the file; the tools that rewrite objects read with it too.
   class reader_c : public byte_reader_c {
   public:
     using byte_reader_c::byte_reader_c;
@@ -54,6 +52,9 @@ private:
     // A zero-terminated text whose pad byte, when that makes it even, also lies in the span.
     const char *PaddedName();
   };
+
+private:
+  static constexpr const char *end_of_file = "Unexpected end of file!";
 
   // One surface of "SRFS": the material and texture mapping that "SURF" fills, and where its
   // primitives land in the mesh.
