@@ -3,6 +3,11 @@
 // player accepts too.
 //
 //   zar c ARCHIVE DIR     every regular file below DIR, named relative to DIR with backslashes
+//   zar c --prepare ARCHIVE DIR
+//                         the same, with the content made ready to play first: objects
+//                         triangulated, pictures resized to powers of two, and every file
+//                         that a content file names looked up; when one is missing nothing
+//                         is written
 //   zar t ARCHIVE         name, unpacked size and stored size of every entry
 //   zar x ARCHIVE [DIR]   extracts into DIR (default: the working directory)
 //
@@ -20,13 +25,27 @@
 #include "files/llfile.h"
 #include "files/zar.h"
 #include "tools/archive_writer.h"
+#include "tools/content_preparation.h"
+#include "tools/reference_check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Create(const char *archive, const char *directory) {
-  WriteArchive(archive, ListFiles(archive, directory));
+void Create(const char *archive, const char *directory, bool prepare) {
+  std::vector<source_file_c> files = ListFiles(archive, directory);
+  if (prepare) {
+    const int changed = PrepareFiles(files, stdout);
+    const std::vector<missing_file_c> missing = FindMissingFiles(files);
+    for (const missing_file_c &file : missing)
+      std::fprintf(stderr, "zar: missing %s, named by %s\n", file.name.c_str(),
+                   file.named_by.c_str());
+    if (!missing.empty())
+      throw tool_error_c{std::to_string(missing.size()) + " missing file" +
+                         (missing.size() == 1 ? "" : "s") + ": nothing written"};
+    std::printf("%d of %zu files prepared\n", changed, files.size());
+  }
+  WriteArchive(archive, files);
 }
 
 void List(const char *archive) {
@@ -113,7 +132,8 @@ void Extract(const char *archive, const char *directory) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: zar c ARCHIVE DIR | zar t ARCHIVE | zar x ARCHIVE [DIR]\n");
+  std::fprintf(stderr,
+               "usage: zar c [--prepare] ARCHIVE DIR | zar t ARCHIVE | zar x ARCHIVE [DIR]\n");
   return 2;
 }
 
@@ -124,11 +144,13 @@ int main(int argc, char **argv) {
     return Usage();
   try {
     switch (argv[1][0]) {
-    case 'c':
-      if (argc != 4)
+    case 'c': {
+      const bool prepare = argc == 5 && std::strcmp(argv[2], "--prepare") == 0;
+      if (argc != 4 + prepare)
         return Usage();
-      Create(argv[2], argv[3]);
+      Create(argv[2 + prepare], argv[3 + prepare], prepare);
       break;
+    }
     case 't':
       if (argc != 3)
         return Usage();

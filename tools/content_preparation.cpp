@@ -1,0 +1,62 @@
+#include "tools/content_preparation.h"
+
+#include <string>
+
+#include "tools/image_preparation.h"
+#include "tools/lwob_triangulation.h"
+
+namespace {
+
+// "1 polygon", "2 polygons".
+std::string Count(int32_t count, const char *noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// What was done to an object, or an empty text when nothing was. Polygons left out are also
+// warned about.
+std::string Describe(const source_file_c &file, const lwob_changes_c &changes) {
+  std::string done;
+  if (changes.polygons_split)
+    done = Count(changes.polygons_split, "polygon") + " of four or more points made into " +
+           Count(changes.triangles_made, "triangle");
+  std::string dropped;
+  const auto drop = [&](int32_t count, const char *noun) {
+    if (count)
+      dropped += (dropped.empty() ? "" : " and ") + Count(count, noun);
+  };
+  drop(changes.points_dropped, "single point");
+  drop(changes.empties_dropped, "empty polygon");
+  drop(changes.details_dropped, "detail polygon");
+  if (!dropped.empty()) {
+    std::fprintf(stderr, "zar: warning: %s: %s left out: the engine cannot draw them\n",
+                 file.name.c_str(), dropped.c_str());
+    done += (done.empty() ? "" : "; ") + dropped + " left out";
+  }
+  return done;
+}
+
+std::string Describe(const image_changes_c &changes) {
+  if (!changes.resized)
+    return "";
+  return "resized from " + std::to_string(changes.width) + " x " + std::to_string(changes.height) +
+         " to " + std::to_string(changes.new_width) + " x " + std::to_string(changes.new_height);
+}
+
+} // namespace
+
+int PrepareFiles(std::vector<source_file_c> &files, std::FILE *report) {
+  int changed = 0;
+  for (source_file_c &file : files) {
+    std::vector<uint8_t> bytes = ReadWholeFile(file.path.string());
+    std::string done = Describe(file, TriangulateLwob(file.name.c_str(), bytes));
+    if (done.empty())
+      done = Describe(PrepareImage(file.name.c_str(), bytes));
+    if (done.empty())
+      continue;
+    file.prepared = true;
+    file.bytes = std::move(bytes);
+    std::fprintf(report, "%s: %s\n", file.name.c_str(), done.c_str());
+    changed++;
+  }
+  return changed;
+}
