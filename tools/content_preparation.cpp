@@ -12,8 +12,7 @@ std::string Count(int32_t count, const char *noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// What was done to an object, or an empty text when nothing was. Polygons left out are also
-// warned about.
+// What was done to an object. Polygons left out are also warned about.
 std::string Describe(const source_file_c &file, const lwob_changes_c &changes) {
   std::string done;
   if (changes.polygons_split)
@@ -31,13 +30,14 @@ std::string Describe(const source_file_c &file, const lwob_changes_c &changes) {
     std::fprintf(stderr, "zar: warning: %s: %s left out: the engine cannot draw them\n",
                  file.name.c_str(), dropped.c_str());
     done += (done.empty() ? "" : "; ") + dropped + " left out";
+  } else if (changes.detail_lists_dropped) {
+    done += (done.empty() ? "" : "; ") + Count(changes.detail_lists_dropped, "empty detail list") +
+            " removed";
   }
   return done;
 }
 
 std::string Describe(const image_changes_c &changes) {
-  if (!changes.resized)
-    return "";
   return "resized from " + std::to_string(changes.width) + " x " + std::to_string(changes.height) +
          " to " + std::to_string(changes.new_width) + " x " + std::to_string(changes.new_height);
 }
@@ -48,11 +48,11 @@ int PrepareFiles(std::vector<source_file_c> &files, std::FILE *report) {
   int changed = 0;
   for (source_file_c &file : files) {
     std::vector<uint8_t> bytes = ReadWholeFile(file.path.string());
-    std::string done = Describe(file, TriangulateLwob(file.name.c_str(), bytes));
-    if (done.empty())
-      done = Describe(PrepareImage(file.name.c_str(), bytes));
-    if (done.empty())
+    const lwob_changes_c object = TriangulateLwob(file.name.c_str(), bytes);
+    const image_changes_c picture = PrepareImage(file.name.c_str(), bytes);
+    if (!object.Any() && !picture.resized)
       continue;
+    const std::string done = object.Any() ? Describe(file, object) : Describe(picture);
     file.prepared = true;
     file.bytes = std::move(bytes);
     std::fprintf(report, "%s: %s\n", file.name.c_str(), done.c_str());

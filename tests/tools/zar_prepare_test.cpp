@@ -171,6 +171,26 @@ TEST_F(zar_prepare_f, FilesThatNeedNothingAreStoredAsTheyAre) {
   EXPECT_TRUE(ReadFileBytes(demo.Path("prepared.zar")) == plain);
 }
 
+TEST_F(zar_prepare_f, PolygonsTheEngineCannotDrawAreLeftOutWithAWarning) {
+  // A square, a single point, and a triangle (surface -1) that carries one detail triangle.
+  const std::string triangle = Be16(3) + Be16(0) + Be16(1) + Be16(2);
+  demo.Write("odd.lwo", Form(PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}) +
+                             SurfaceNamesChunk({"Default"}) +
+                             Chunk("POLS", Be16(4) + Be16(0) + Be16(1) + Be16(2) + Be16(3) +
+                                               Be16(1) + Be16(1) + Be16(3) + Be16(1) + triangle +
+                                               Be16(0xFFFF) + Be16(1) + triangle + Be16(1))));
+  const zar_result_c packed = Zar("--prepare");
+  ASSERT_EQ(packed.status, 0) << packed.errors;
+  EXPECT_EQ(packed.errors, "zar: warning: odd.lwo: 1 single point and 1 detail polygon left out: "
+                           "the engine cannot draw them\n");
+  EXPECT_EQ(packed.output, "odd.lwo: 1 polygon of four or more points made into 2 triangles; "
+                           "1 single point and 1 detail polygon left out\n"
+                           "1 of 1 files prepared\n");
+  const dump_result_c dump = demo.Dump("odd.lwo");
+  ASSERT_EQ(dump.exit_code, 0) << dump.errors;
+  EXPECT_TRUE(Has(dump.output, "\nFaces: 3\n")) << dump.output;
+}
+
 TEST_F(zar_prepare_f, TheSampleObjectsPlayOnlyAfterPreparation) {
   const std::string command = "python3 '" + std::string(KVALE_SOURCE_DIR) +
                               "/demo/objects/make-objects.py' '" + demo.Path("data") + "'";
