@@ -162,13 +162,13 @@ CRATE_SIZE = 100
 
 
 def crate_pixel(x, y):
-    # Drawn on a 64 x 64 grid, stretched to the picture's size.
-    x, y = x * 64 // CRATE_SIZE, y * 64 // CRATE_SIZE
+    # Drawn in the units of a 64 x 64 picture, stretched to the picture's size.
+    x, y = x * 64.0 / CRATE_SIZE, y * 64.0 / CRATE_SIZE
     frame = x < 6 or x >= 58 or y < 6 or y >= 58
     if frame:
         return (110, 70, 30)
-    seam = (y - 6) % 13 == 0
-    grain = 20 * math.sin(x * 0.7 + (y // 13) * 2.0)
+    seam = int(y - 6) % 13 == 0
+    grain = 20 * math.sin(x * 0.7 + int(y // 13) * 2.0)
     shade = 150 + int(grain)
     return (shade // 3, shade // 3, shade // 3) if seam else (shade, int(shade * 0.7), 60)
 
