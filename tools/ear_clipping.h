@@ -55,7 +55,8 @@ private:
   // they outnumber the live ones; then the grid is made again.
   void BuildGrid();
   void Insert(int32_t i);
-  int32_t CellOf(double value, double low, double scale) const;
+  // The cell of a place, in cell units, along either side.
+  int32_t CellAt(double place) const;
 
   std::vector<double> u, v; // the projected corners
   std::vector<int32_t> prev, next;
