@@ -187,36 +187,11 @@ bool ear_clipping_c::Blocked(int32_t b) {
     return false;
   }
   // Row by row, only the cells that the triangle's part in the row reaches: a long thin
-  // triangle across the grid meets few of the cells of its bounding box. Rows and spans are
-  // widened by far more than rounding can move a place, so no cell of a corner inside is missed.
-  const double slack = 1e-6, infinity = std::numeric_limits<double>::infinity();
+  // triangle across the grid meets few of the cells of its bounding box.
   for (int32_t row = v0; row <= v1; row++) {
-    const double low = row == 0 ? -infinity : row - slack;
-    const double high = row == cells - 1 ? infinity : row + 1 + slack;
-    double left = infinity, right = -infinity;
-    for (int k = 0; k < 3; k++) {
-      const int k1 = (k + 1) % 3;
-      double s0 = 0, s1 = 1; // the part of the edge inside the row, as fractions of it
-      const double dv = cv[k1] - cv[k];
-      if (dv != 0) {
-        s0 = (low - cv[k]) / dv;
-        s1 = (high - cv[k]) / dv;
-        if (s0 > s1)
-          std::swap(s0, s1);
-        s0 = std::max(s0, 0.0);
-        s1 = std::min(s1, 1.0);
-      } else if (cv[k] < low || cv[k] > high) {
-        continue;
-      }
-      if (s0 > s1)
-        continue;
-      const double du = cu[k1] - cu[k];
-      left = std::min({left, cu[k] + s0 * du, cu[k] + s1 * du});
-      right = std::max({right, cu[k] + s0 * du, cu[k] + s1 * du});
-    }
-    if (left > right)
+    int32_t first, last;
+    if (!ColumnsInRow(cu, cv, row, first, last))
       continue;
-    const int32_t first = CellAt(left - slack), last = CellAt(right + slack);
     work_left -= last - first + 1;
     for (int32_t column = first; column <= last; column++)
       for (int32_t p = cell_head[size_t(row) * cells + column]; p >= 0; p = cell_next[p]) {
@@ -226,6 +201,41 @@ bool ear_clipping_c::Blocked(int32_t b) {
       }
   }
   return false;
+}
+
+// The row and the span are widened by far more than rounding can move a place, so that no cell
+// of a corner inside the triangle is missed.
+bool ear_clipping_c::ColumnsInRow(const double cu[3], const double cv[3], int32_t row,
+                                  int32_t &first, int32_t &last) const {
+  const double slack = 1e-6, infinity = std::numeric_limits<double>::infinity();
+  const double low = row == 0 ? -infinity : row - slack;
+  const double high = row == cells - 1 ? infinity : row + 1 + slack;
+  double left = infinity, right = -infinity;
+  for (int k = 0; k < 3; k++) {
+    const int k1 = (k + 1) % 3;
+    double s0 = 0, s1 = 1; // the part of the edge inside the row, as fractions of it
+    const double dv = cv[k1] - cv[k];
+    if (dv != 0) {
+      s0 = (low - cv[k]) / dv;
+      s1 = (high - cv[k]) / dv;
+      if (s0 > s1)
+        std::swap(s0, s1);
+      s0 = std::max(s0, 0.0);
+      s1 = std::min(s1, 1.0);
+    } else if (cv[k] < low || cv[k] > high) {
+      continue;
+    }
+    if (s0 > s1)
+      continue;
+    const double du = cu[k1] - cu[k];
+    left = std::min({left, cu[k] + s0 * du, cu[k] + s1 * du});
+    right = std::max({right, cu[k] + s0 * du, cu[k] + s1 * du});
+  }
+  if (left > right)
+    return false;
+  first = CellAt(left - slack);
+  last = CellAt(right + slack);
+  return true;
 }
 
 bool ear_clipping_c::Blocks(int32_t p, int32_t a, int32_t b, int32_t c) const {
