@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// The ear tests and blocker checks a polygon of n corners may make. Ordinary polygons, concave
-// ones of thousands of corners included, need a small part of it; 65535 corners laid out to
-// defeat the grid stop after a few tenths of a second.
-int64_t WorkFor(int32_t n) { return int64_t(n) * 2048 + (int64_t(1) << 22); }
+// The ear tests and blocker checks a polygon of n corners may make. The concave outlines of 65535
+// corners we tried (random stars, combs, spirals, saw-toothed strips, stretched or not) need less
+// than half of it; an outline of as many corners that crosses itself everywhere uses it up in
+// about half a second.
+int64_t WorkFor(int32_t n) { return int64_t(n) * 2048 + 65536; }
 
 // How many corners the search looks ahead for a convex one once the work is used up.
 const int32_t cheap_look_ahead = 8;
-
-// Cells per side of the grid over this many corners: about one corner a cell.
-int32_t CellsFor(size_t corners) {
-  return std::clamp(int32_t(std::sqrt(double(corners))), 1, 1024);
-}
 
 } // namespace
 
@@ -166,28 +163,79 @@ bool ear_clipping_c::Blocked(int32_t b) {
   if (live_blockers == 0)
     return false;
   const int32_t a = prev[b], c = next[b];
-  const int32_t u0 = CellOf(std::min({u[a], u[b], u[c]}), low_u, scale_u);
-  const int32_t u1 = CellOf(std::max({u[a], u[b], u[c]}), low_u, scale_u);
-  const int32_t v0 = CellOf(std::min({v[a], v[b], v[c]}), low_v, scale_v);
-  const int32_t v1 = CellOf(std::max({v[a], v[b], v[c]}), low_v, scale_v);
+  // The triangle in cell units: cell (i, j) holds the places of [i, i + 1) x [j, j + 1), and the
+  // first and last cells of a row or column everything beyond them.
+  const int32_t corners[3] = {a, b, c};
+  double cu[3], cv[3];
+  for (int k = 0; k < 3; k++) {
+    cu[k] = (u[corners[k]] - low_u) * scale_u;
+    cv[k] = (v[corners[k]] - low_v) * scale_v;
+  }
+  const int32_t u0 = CellAt(std::min({cu[0], cu[1], cu[2]}));
+  const int32_t u1 = CellAt(std::max({cu[0], cu[1], cu[2]}));
+  const int32_t v0 = CellAt(std::min({cv[0], cv[1], cv[2]}));
+  const int32_t v1 = CellAt(std::max({cv[0], cv[1], cv[2]}));
   // A triangle over most of the grid is quicker checked against the corners themselves.
-  const int64_t cell_count = int64_t(u1 - u0 + 1) * (v1 - v0 + 1);
-  if (cell_count >= int64_t(members.size())) {
+  bool finite = true;
+  for (int k = 0; k < 3; k++)
+    finite = finite && std::isfinite(cu[k]) && std::isfinite(cv[k]);
+  if (!finite || int64_t(u1 - u0 + 1) * (v1 - v0 + 1) >= int64_t(members.size())) {
     work_left -= int64_t(members.size());
     for (int32_t p : members)
       if (Blocks(p, a, b, c))
         return true;
     return false;
   }
-  work_left -= cell_count;
-  for (int32_t cv = v0; cv <= v1; cv++)
-    for (int32_t cu = u0; cu <= u1; cu++)
-      for (int32_t p = cell_head[size_t(cv) * cells + cu]; p >= 0; p = cell_next[p]) {
+  // Row by row, only the cells that the triangle's part in the row reaches: a long thin
+  // triangle across the grid meets few of the cells of its bounding box.
+  for (int32_t row = v0; row <= v1; row++) {
+    int32_t first, last;
+    if (!ColumnsInRow(cu, cv, row, first, last))
+      continue;
+    work_left -= last - first + 1;
+    for (int32_t column = first; column <= last; column++)
+      for (int32_t p = cell_head[size_t(row) * cells + column]; p >= 0; p = cell_next[p]) {
         work_left--;
         if (Blocks(p, a, b, c))
           return true;
       }
+  }
   return false;
+}
+
+// The row and the span are widened by far more than rounding can move a place, so that no cell
+// of a corner inside the triangle is missed.
+bool ear_clipping_c::ColumnsInRow(const double cu[3], const double cv[3], int32_t row,
+                                  int32_t &first, int32_t &last) const {
+  const double slack = 1e-6, infinity = std::numeric_limits<double>::infinity();
+  const double low = row == 0 ? -infinity : row - slack;
+  const double high = row == cells - 1 ? infinity : row + 1 + slack;
+  double left = infinity, right = -infinity;
+  for (int k = 0; k < 3; k++) {
+    const int k1 = (k + 1) % 3;
+    double s0 = 0, s1 = 1; // the part of the edge inside the row, as fractions of it
+    const double dv = cv[k1] - cv[k];
+    if (dv != 0) {
+      s0 = (low - cv[k]) / dv;
+      s1 = (high - cv[k]) / dv;
+      if (s0 > s1)
+        std::swap(s0, s1);
+      s0 = std::max(s0, 0.0);
+      s1 = std::min(s1, 1.0);
+    } else if (cv[k] < low || cv[k] > high) {
+      continue;
+    }
+    if (s0 > s1)
+      continue;
+    const double du = cu[k1] - cu[k];
+    left = std::min({left, cu[k] + s0 * du, cu[k] + s1 * du});
+    right = std::max({right, cu[k] + s0 * du, cu[k] + s1 * du});
+  }
+  if (left > right)
+    return false;
+  first = CellAt(left - slack);
+  last = CellAt(right + slack);
+  return true;
 }
 
 bool ear_clipping_c::Blocks(int32_t p, int32_t a, int32_t b, int32_t c) const {
@@ -245,7 +293,6 @@ void ear_clipping_c::BuildGrid() {
   }
   members.clear();
 
-  cells = CellsFor(live.size());
   double high_u = 0, high_v = 0;
   bool first = true;
   for (int32_t p : live) {
@@ -261,7 +308,10 @@ void ear_clipping_c::BuildGrid() {
     low_v = std::min(low_v, v[p]);
     high_v = std::max(high_v, v[p]);
   }
-  // A span of no width, or one too wide for a double, puts everything in the first cells.
+  // About one corner a cell, as many cells across as down whatever the outline's proportions:
+  // stretching the polygon along an axis changes neither its ears nor its grid. A span of no
+  // width, or one too wide for a double, puts everything in the first cells.
+  cells = std::clamp(int32_t(std::sqrt(double(live.size()))), 1, 1024);
   const double span_u = high_u - low_u, span_v = high_v - low_v;
   scale_u = span_u > 0 && std::isfinite(span_u) ? cells / span_u : 0;
   scale_v = span_v > 0 && std::isfinite(span_v) ? cells / span_v : 0;
@@ -271,18 +321,18 @@ void ear_clipping_c::BuildGrid() {
 }
 
 void ear_clipping_c::Insert(int32_t i) {
-  const size_t cell = size_t(CellOf(v[i], low_v, scale_v)) * cells + CellOf(u[i], low_u, scale_u);
+  const size_t cell =
+      size_t(CellAt((v[i] - low_v) * scale_v)) * cells + CellAt((u[i] - low_u) * scale_u);
   cell_next[i] = cell_head[cell];
   cell_head[cell] = i;
   in_grid[i] = 1;
   members.push_back(i);
 }
 
-// Monotonic in the value, so a triangle's range of cells holds every cell of a corner inside it,
-// whatever lies outside the grid's own span. NaN lands in the first cell.
-int32_t ear_clipping_c::CellOf(double value, double low, double scale) const {
-  const double t = (value - low) * scale;
-  if (!(t >= 1))
+// Monotonic, so a triangle's range of cells holds every cell of a corner inside it, whatever
+// lies outside the grid's own span. NaN lands in the first cell.
+int32_t ear_clipping_c::CellAt(double place) const {
+  if (!(place >= 1))
     return 0;
-  return t < cells ? int32_t(t) : cells - 1;
+  return place < cells ? int32_t(place) : cells - 1;
 }

@@ -46,6 +46,10 @@ private:
   // A reflex or flat corner lies in the triangle of corner b with its neighbours.
   bool Blocked(int32_t b);
   bool Blocks(int32_t p, int32_t a, int32_t b, int32_t c) const;
+  // The columns of the cells in the row that the triangle, in cell units, reaches; false for
+  // none.
+  bool ColumnsInRow(const double cu[3], const double cv[3], int32_t row, int32_t &first,
+                    int32_t &last) const;
   void Clip(int32_t b, std::vector<int32_t> &triangles);
   // After a neighbour was clipped: whether the corner is convex now.
   void Update(int32_t i);
@@ -55,7 +59,8 @@ private:
   // they outnumber the live ones; then the grid is made again.
   void BuildGrid();
   void Insert(int32_t i);
-  int32_t CellOf(double value, double low, double scale) const;
+  // The cell of a place, in cell units, along either side.
+  int32_t CellAt(double place) const;
 
   std::vector<double> u, v; // the projected corners
   std::vector<int32_t> prev, next;
