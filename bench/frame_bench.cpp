@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/no_op_gl.h"
 #include "loaders/open_item.h"
@@ -19,22 +21,32 @@
 #include "platform/window.h"
 #include "render/gl_renderer.h"
 #include "scene/scene.h"
+#include "tools/content_preparation.h"
 
 namespace {
 
 // The sample demo's content, written by its generators into a scratch directory that becomes
-// the working directory, so that the engine reads it from the disk.
+// the working directory, so that the engine reads it from the disk. Like a modeller's, it is
+// made playable first, as zar --prepare makes it (the summary goes to standard error).
 class sample_content_c {
 public:
   sample_content_c() {
     char pattern[] = "/tmp/kvale-bench-XXXXXX";
     directory = mkdtemp(pattern);
-    for (const char *generator : {"objects/make-objects.py", "scenes/make-scenes.py"}) {
+    for (const char *generator :
+         {"objects/make-objects.py", "scenes/make-scenes.py", "scenes/make-studio-scene.py"}) {
       std::string command = std::string("python3 '") + KVALE_SOURCE_DIR + "/demo/" + generator +
                             "' '" + directory + "'";
       if (std::system(command.c_str()) != 0)
         std::abort();
     }
+    std::vector<source_file_c> files = ListFiles("", directory.c_str());
+    PrepareFiles(files, stderr);
+    for (const source_file_c &file : files)
+      if (file.prepared)
+        std::ofstream(file.path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(file.bytes.data()),
+                   std::streamsize(file.bytes.size()));
     previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -157,6 +158,10 @@ private:
   // What one command of a scene command file opens; true when it makes the file wait.
   bool Command(const script_c &script, const char *command, const std::string &path);
   void LightWaveScene(const ifsfile_c &file);
+  // Walks a file one way, taking the files it misses out of the list, and the fatal error that
+  // stopped the walk, if one did.
+  template <class walk_t>
+  void Attempt(walk_t walk, std::vector<missing_file_c> &misses, std::exception_ptr &error);
   // Runs an engine loader over a content file, with missing maps noted against it.
   template <class load_t> void Load(const ifsfile_c &file, load_t load);
 
@@ -331,18 +336,55 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
       if (reached.count(FoldedName(source.name)))
         continue;
       SetDirectory("");
-      // A first folder whose name starts with a dot cannot be entered by a scope.
-      if (source.name[0] == '.' && source.name.find('\\') != std::string::npos)
+      const ifsfile_c file(source.name.c_str());
+      const bool primitive = !scenes && IsPrimitiveFile(file);
+      if (IsScene(file) != scenes || (!scenes && !primitive && !loadlwo_c::check_header(file) &&
+                                      !sprite_c::IsSpriteFile(file)))
         continue;
-      directory_scope_c scope(source.name.c_str());
-      const ifsfile_c file(scope.Name());
-      if (IsScene(file) != scenes)
-        continue;
-      if (scenes || loadlwo_c::check_header(file) || sprite_c::IsSpriteFile(file))
-        Item(scope.Name(), "");
-      else if (IsPrimitiveFile(file))
-        Primitive(scope.Name(), "");
+      const auto open = [&](const char *name) {
+        if (primitive)
+          Primitive(name, "");
+        else
+          Item(name, "");
+      };
+      // Nothing says from where the player would open it: from the root, as --dump does, or
+      // from its own folder, as a scene command file loads it in a scope. The root is taken
+      // unless the folder finds more of the files it names, or the file fails from the root
+      // only. A first folder whose name starts with a dot cannot be entered by a scope.
+      std::vector<missing_file_c> misses, folder_misses;
+      std::exception_ptr error, folder_error;
+      Attempt([&] { open(source.name.c_str()); }, misses, error);
+      if ((error || !misses.empty()) && source.name.find('\\') != std::string::npos &&
+          source.name[0] != '.') {
+        Attempt(
+            [&] {
+              directory_scope_c scope(source.name.c_str());
+              open(scope.Name());
+            },
+            folder_misses, folder_error);
+        if (!folder_error && (error || folder_misses.size() < misses.size())) {
+          misses.swap(folder_misses);
+          error = nullptr;
+        }
+      }
+      if (error)
+        std::rethrow_exception(error);
+      access.missing.insert(access.missing.end(), misses.begin(), misses.end());
     }
+}
+
+template <class walk_t>
+void reference_walk_c::Attempt(walk_t walk, std::vector<missing_file_c> &misses,
+                               std::exception_ptr &error) {
+  const size_t before = access.missing.size();
+  SetDirectory("");
+  try {
+    walk();
+  } catch (const fatal_error_c &) {
+    error = std::current_exception();
+  }
+  misses.assign(access.missing.begin() + long(before), access.missing.end());
+  access.missing.resize(before);
 }
 
 } // namespace

@@ -14,7 +14,8 @@ bool Has(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
-// The sample demo's objects, written by its generator into data/.
+// The sample demo's objects, written by its generator into data/. Like a modeller's, some hold
+// squares and their picture is no power of two: they are packed with --prepare.
 void WriteSampleObjects(demo_run_c &demo) {
   std::string command = std::string("python3 '") + KVALE_SOURCE_DIR +
                         "/demo/objects/make-objects.py' '" + demo.Path("data") + "'";
@@ -24,12 +25,12 @@ void WriteSampleObjects(demo_run_c &demo) {
 TEST(Dump, DescribesTheSampleObjectsFromTheArchive) {
   demo_run_c demo;
   WriteSampleObjects(demo);
-  demo.Pack();
+  demo.Pack("--prepare");
   struct {
     const char *file;
-    // crate: a cube of 8 corners and 12 triangles; ball: two poles and 7 rings of 16 points,
-    // 16 triangles at each pole and 2 x 16 in each of the 6 bands; flag: 9 x 5 points, 8 x 4
-    // squares of two triangles.
+    // crate: a cube of 8 corners and 6 squares of two triangles; ball: two poles and 7 rings of 16
+    // points, 16 triangles at each pole and 2 x 16 in each of the 6 bands; flag: 9 x 5 points, 8 x
+    // 4 squares of two triangles.
     const char *counts;
     std::vector<std::string> lines;
   } cases[] = {
@@ -60,9 +61,9 @@ TEST(Dump, DescribesTheSampleObjectsFromTheArchive) {
 TEST(Dump, ReadsTheWorkingDirectoryWithoutAnArchive) {
   demo_run_c demo;
   WriteSampleObjects(demo);
-  dump_result_c result = demo.Dump("crate.lwo", true);
+  dump_result_c result = demo.Dump("ball.lwo", true);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_TRUE(Has(result.output, "Points: 8\nFaces: 12\nMaterials: 1\n")) << result.output;
+  EXPECT_TRUE(Has(result.output, "Points: 114\nFaces: 224\nMaterials: 1\n")) << result.output;
 }
 
 TEST(Dump, DescribesALightWaveSceneWithItsLensFlare) {
@@ -72,7 +73,7 @@ TEST(Dump, DescribesALightWaveSceneWithItsLensFlare) {
                                   "LightName Sun\nLightType 1\nLightColor 255 128 0\n"
                                   "LgtIntensity 0.5\nLensFlare 1\nFlareIntensity 0.75\n"
                                   "LensFlareFade 2\nFlareNominalDistance 12\n");
-  demo.Pack();
+  demo.Pack("--prepare");
   dump_result_c result = demo.Dump("scenes\\stage.lws");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.errors, "");

@@ -65,10 +65,14 @@ TEST_F(reference_check_f, NamesAreLookedUpFromWhereTheEngineOpensThem) {
   tree.Write("scenes\\sprite.spr", "SPRITE\nColorMap flare.png\nTransparencyMap mask.png\n");
   tree.Write("scenes\\flare.png", "not decoded");
   tree.Write("scenes\\floor.rto", "RTOBJECT\nPlane A=0 B=1 C=0 D=0\nColorMap floor.png\n");
-  // Nothing reaches these: they are looked at from their own folder.
+  // Nothing reaches these: they are looked at from the root, or from their own folder where
+  // that finds more.
   tree.Write("extra\\lonely.lwo", TexturedObject("lonely.png"));
   tree.Write("extra\\lonely.png", "not decoded");
   tree.Write("extra\\broken.spr", "SPRITE\nColorMap none.png\n");
+  tree.Write("extra\\up.scn",
+             "SCENE\nIncludeScene ..\\extra\\inner.scn\n"); // no way up from the root
+  tree.Write("extra\\inner.scn", "SCENE\n");
 
   EXPECT_EQ(Missing(), "lost.mp3 <- k-vale.dem\n"
                        "scenes\\parts\\Objects\\box.lwo <- scenes\\parts\\orbit.lws\n"
@@ -77,7 +81,7 @@ TEST_F(reference_check_f, NamesAreLookedUpFromWhereTheEngineOpensThem) {
                        "scenes\\mask.png <- scenes\\sprite.spr\n"
                        "scenes\\floor.png <- scenes\\floor.rto\n"
                        "nowhere.scn <- k-vale.dem\n"
-                       "extra\\none.png <- extra\\broken.spr\n");
+                       "none.png <- extra\\broken.spr\n");
   EXPECT_STREQ(GetDirectory(), "");
 }
 

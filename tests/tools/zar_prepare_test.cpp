@@ -3,31 +3,27 @@
 // the packing; what needs nothing is stored as it was.
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/loaders/lwo_bytes.h"
+#include "tests/loaders/lwo_real_files.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
 
-const std::string models = "/usr/share/assimp/models/";
+using lwo_real_files::Has;
+using lwo_real_files::models;
 const char *cube = "3DS/cube_with_diffuse_texture.3DS"; // its map is TEST.PNG
-const char *odd_picture = "3DS/IMAGE2.jpg";             // 800 x 608
+const char *odd_picture = lwo_real_files::image;        // 800 x 608
 
 struct zar_result_c {
   int status;
   std::string output; // standard output
   std::string errors; // standard error
 };
-
-bool Has(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
-}
 
 class zar_prepare_f : public ::testing::Test {
 protected:
@@ -48,72 +44,44 @@ protected:
   demo_run_c demo;
 };
 
-// What a LightWave object must become: one triangle for each point past the second of every
-// polygon, lines and triangles as they are, and its surfaces that have polygons.
-struct object_counts_c {
-  int faces = 0;
-  std::set<std::string> surfaces;
-};
-
-object_counts_c CountObject(const std::string &file) {
-  object_counts_c counts;
-  std::vector<std::string> names;
-  for (const iff_chunk_c &chunk : ReadFormChunks(file)) {
-    if (chunk.id == "SRFS")
-      for (size_t at = 0; at < chunk.data.size(); at += (names.back().size() + 2) & ~size_t(1))
-        names.push_back(chunk.data.c_str() + at);
-    if (chunk.id != "POLS")
-      continue;
-    for (size_t at = 0; at + 2 <= chunk.data.size();) {
-      const uint32_t n = ReadBe16(chunk.data, at);
-      const uint32_t surface = ReadBe16(chunk.data, at + 2 + 2 * n);
-      counts.faces += n >= 3 ? int(n) - 2 : 1;
-      counts.surfaces.insert(names.at(surface - 1));
-      at += 2 * (n + 2);
-    }
-  }
-  return counts;
-}
-
 TEST_F(zar_prepare_f, RealLightWaveObjectsLoadAsTriangles) {
+  namespace real = lwo_real_files;
   const struct {
     const char *model;
     const char *name;
-    int expected_faces; // the triangles of its quads and larger polygons, as listed by hand
+    int faces; // the triangles of its polygons, n - 2 for a polygon of n points
   } cases[] = {
-      {"LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "sphere.lwo", 48 + 240 * 2},
-      {"LWO/LWOB/MappingModes/bluewithcylindrictexz.lwo", "textured.lwo", 6 * 2},
-      {"LWO/LWOB/ConcavePolygon.lwo", "concave.lwo", 64}, // one polygon of 66 points
+      {real::sphere, "sphere.lwo", 48 + 240 * 2}, // 48 triangles and 240 quads
+      {real::textured, "textured.lwo", 6 * 2},    // 6 quads
+      {real::concave, "concave.lwo", 64},         // one polygon of 66 points
   };
   for (const auto &c : cases)
-    demo.Write(c.name, ReadFileBytes(models + c.model));
+    demo.Write(c.name, ReadFileBytes(real::models + c.model));
   // The textured object names its picture where it was on the machine that made it; the tree
   // holds the picture under that name, at a size that is no power of two.
-  std::string picture;
-  for (const iff_chunk_c &chunk : ReadFormChunks(ReadFileBytes(models + cases[1].model)))
-    if (chunk.id == "SURF")
-      for (const iff_chunk_c &sub : ReadSurfaceSubChunks(chunk.data))
-        if (sub.id == "TIMG")
-          picture = sub.data.c_str();
-  ASSERT_EQ(picture, "C:\\Users\\ACG\\Desktop\\ASSIMP\\r35\\test\\models\\3DS\\IMAGE2.jpg");
-  demo.Write(picture, ReadFileBytes(models + odd_picture));
+  const real::expected_object_c textured =
+      real::Expect(ReadFileBytes(real::models + real::textured));
+  ASSERT_EQ(textured.image_name,
+            "C:\\Users\\ACG\\Desktop\\ASSIMP\\r35\\test\\models\\3DS\\IMAGE2.jpg");
+  demo.Write(textured.image_name, ReadFileBytes(real::models + real::image));
 
   const zar_result_c packed = Zar("--prepare");
   ASSERT_EQ(packed.status, 0) << packed.errors;
   EXPECT_EQ(packed.errors, "");
-  EXPECT_TRUE(Has(packed.output, picture + ": resized from 800 x 608 to 1024 x 512\n"))
+  EXPECT_TRUE(Has(packed.output, textured.image_name + ": resized from 800 x 608 to 1024 x 512\n"))
       << packed.output;
   EXPECT_TRUE(Has(packed.output, "4 of 4 files prepared\n")) << packed.output;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const object_counts_c expected = CountObject(ReadFileBytes(models + c.model));
-    EXPECT_EQ(expected.faces, c.expected_faces);
+    // The description the engine gives a mesh of the file's polygons as triangles, counted
+    // from the original's chunks: points, faces, and each surface's element.
+    const real::expected_object_c expected = real::Expect(ReadFileBytes(real::models + c.model));
+    EXPECT_TRUE(Has(expected.counts, "\nFaces: " + std::to_string(c.faces) + "\n"));
     const dump_result_c dump = demo.Dump(c.name);
     ASSERT_EQ(dump.exit_code, 0) << dump.errors;
-    EXPECT_TRUE(Has(dump.output, "\nFaces: " + std::to_string(expected.faces) + "\n"))
-        << dump.output;
-    for (const std::string &surface : expected.surfaces)
-      EXPECT_TRUE(Has(dump.output, "TRI-MESH MATERIAL \"" + surface + "\"\n")) << dump.output;
+    EXPECT_TRUE(Has(dump.output, expected.counts)) << dump.output;
+    for (const std::string &element : expected.elements)
+      EXPECT_TRUE(Has(dump.output, "\n\n" + element)) << element << "in\n" << dump.output;
   }
 }
 
