@@ -22,75 +22,12 @@
 #include "scene/scene.h"
 #include "scene/sprite.h"
 #include "script/script.h"
+#include "tools/tree_access.h"
 
 namespace {
 
 const char *module = "K7R";
 const char *demo_script = "k-vale.dem";
-
-// The tree as the engine's file access: its files by their stored names, any case, with the
-// bytes they will be stored with. While an engine loader reads a content file (naming set), a
-// file the tree lacks reads as empty and is noted against that content file, so that one load
-// finds every map the file names; at any other time it is the disk's "File does not exist!".
-class tree_access_c : public illaccess_c {
-public:
-  explicit tree_access_c(const std::vector<source_file_c> &files) {
-    for (const source_file_c &file : files)
-      by_name.emplace(FoldedName(file.name), &file);
-    previous = SetFileAccess(this);
-  }
-  tree_access_c(const tree_access_c &) = delete;
-  tree_access_c &operator=(const tree_access_c &) = delete;
-  ~tree_access_c() override { SetFileAccess(previous); }
-
-  bool Has(const std::string &path) const { return by_name.count(FoldedName(path)) != 0; }
-
-  void Note(const std::string &path, const std::string &named_by) {
-    for (const missing_file_c &known : missing)
-      if (EqualsNoCase(known.name.c_str(), path.c_str()) && known.named_by == named_by)
-        return;
-    missing.push_back({path, named_by});
-  }
-
-  int32_t FileSize(const char *path) override { return int32_t(Load(path).size()); }
-
-  int32_t LoadFile(const char *path, void *buffer, int32_t buffer_size) override {
-    const std::vector<uint8_t> &bytes = Load(path);
-    if (buffer_size < 0 || size_t(buffer_size) < bytes.size())
-      FatalError("FSHELL", path, "Out of buffer!");
-    if (!bytes.empty())
-      std::memcpy(buffer, bytes.data(), bytes.size());
-    return int32_t(bytes.size());
-  }
-
-  const char *naming = nullptr;
-  std::vector<missing_file_c> missing;
-
-private:
-  // The bytes of the file; the last file read is kept, since the engine asks for the size and
-  // then for the bytes.
-  const std::vector<uint8_t> &Load(const char *path) {
-    if (loaded_name != path) {
-      const auto found = by_name.find(FoldedName(path));
-      if (found == by_name.end()) {
-        if (!naming)
-          FatalError("FSHELL", path, "File does not exist!");
-        Note(path, naming);
-        loaded.clear();
-      } else {
-        const source_file_c &file = *found->second;
-        loaded = file.prepared ? file.bytes : ReadWholeFile(file.path.string());
-      }
-      loaded_name = path;
-    }
-    return loaded;
-  }
-
-  std::map<std::string, const source_file_c *> by_name;
-  illaccess_c *previous;
-  std::string loaded_name;
-  std::vector<uint8_t> loaded;
-};
 
 // A renderer whose texture makers only look the alpha image up: the colour image was already
 // read through the file access when the image cache asked for it, and pictures are not decoded.

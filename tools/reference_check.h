@@ -4,12 +4,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
-
-// A file that a content file names and the tree does not hold.
-struct missing_file_c {
-  std::string name;     // as the engine would ask for it: its current directory and the name
-  std::string named_by; // the content file that names it, as the engine would have opened it
-};
+#include "tools/tree_access.h"
 
 // Looks up every file that the tree's content files name, the way the player looks it up when
 // it plays the tree packed: from k-vale.dem (its music and its renderers' scenes) through scene
