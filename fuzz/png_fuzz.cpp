@@ -1,5 +1,5 @@
 // PNG decoding at every depth, followed by the texture-fitting resize; then the decoding that
-// keeps alpha and transparency, as pictures are prepared for packing.
+// keeps an alpha channel, as pictures are prepared for packing.
 
 #include "fuzz/image_decoding.h"
 

@@ -21,8 +21,9 @@ struct image_changes_c {
 // of image marker FF D8 FF) and not by its name, is decoded whole; if its width or height is
 // not a power of two it is resized to NearestPowerOfTwo of each side with the resize textures
 // get, and re-encoded in its own format in place of the bytes: a PNG losslessly, keeping grey
-// as grey and an alpha channel or transparency as an alpha channel (16-bit samples become
-// 8-bit, as the engine reads them), a JPEG at quality 95, grey or colour as it was. The bytes of
-// any other file, and of a picture that needs nothing, are left exactly as they were. A picture
-// the engine's decoders refuse ends in their fatal error, module "IMAGE", the name as item.
+// as grey and an alpha channel as an alpha channel (a transparency chunk is dropped, as the
+// engine ignores it; 16-bit samples become 8-bit, as the engine reads them), a JPEG at quality 95,
+// grey or colour as it was. The bytes of any other file, and of a picture that needs nothing, are
+// left exactly as they were. A picture the engine's decoders refuse ends in their fatal error,
+// module "IMAGE", the name as item.
 image_changes_c PrepareImage(const char *name, std::vector<uint8_t> &bytes);
