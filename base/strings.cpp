@@ -9,6 +9,12 @@ char shared_empty_text[1] = {0};
 char ToLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 } // namespace
 
+std::string FoldedName(std::string name) {
+  for (char &c : name)
+    c = ToLower(c);
+  return name;
+}
+
 bool EqualsNoCase(const char *a, const char *b) {
   for (;; a++, b++) {
     if (ToLower(*a) != ToLower(*b))

@@ -35,6 +35,10 @@ public:
     return width <= uint32_t(max_side) && height <= uint32_t(max_side) &&
            int64_t(width) * height <= max_pixels;
   }
+  // Whether a texture can have this size: both sides non-zero powers of two.
+  static bool IsTextureSize(int32_t width, int32_t height) {
+    return width > 0 && (width & (width - 1)) == 0 && height > 0 && (height & (height - 1)) == 0;
+  }
 
   image_c() = default;
   image_c(const image_c &) = delete;

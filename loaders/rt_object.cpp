@@ -249,12 +249,17 @@ rt_object_c *rt_file_c::Make(const char *path) const {
 rt_object_c *LoadRtObject(const char *file_name, renderer_c *renderer) {
   const ifsfile_c file(file_name);
   const char *path = file.GetPath();
-  script_c script(file);
-  // The header word is matched exactly: "rtobject" or "RTOBJECTS" is no primitive file.
-  const char *header = script.NextCommand();
-  if (!header || std::strcmp(header, "RTOBJECT") != 0)
+  if (!IsRtObjectFile(file))
     FatalError("K7R", path, "Unknown file format!");
+  script_c script(file);
+  script.NextCommand(); // "RTOBJECT"
   rt_file_c contents(renderer);
   contents.Read(script, path);
   return contents.Make(path);
+}
+
+bool IsRtObjectFile(const ifsfile_c &file) {
+  script_c script(file);
+  const char *header = script.NextCommand();
+  return header && std::strcmp(header, "RTOBJECT") == 0;
 }

@@ -5,6 +5,7 @@
 #include "scene/material.h"
 #include "scene/vecmath.h"
 
+class ifsfile_c;
 class renderer_c;
 
 // A ray: where it starts and where it goes (a unit vector).
@@ -100,3 +101,6 @@ public:
 // item: "Unknown file format!", "Unknown command!", "Invalid mapping type!", "Invalid axis!",
 // "No object in file!"; missing arguments are the command reader's.
 rt_object_c *LoadRtObject(const char *file_name, renderer_c *renderer);
+// Whether the file's first command is "RTOBJECT", matched exactly: "rtobject" or "RTOBJECTS" is
+// no primitive file.
+bool IsRtObjectFile(const ifsfile_c &file);

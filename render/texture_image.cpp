@@ -10,8 +10,6 @@ namespace {
 
 const char *module = "K7R_GL";
 
-bool IsPowerOfTwo(int32_t size) { return size > 0 && (size & (size - 1)) == 0; }
-
 void FitToSize(image_c &image, int32_t max_size) {
   if (max_size <= 0 || (image.width <= max_size && image.height <= max_size))
     return;
@@ -45,7 +43,7 @@ void LoadTextureImage(const ifsfile_c &file, const char *alpha_name, bool alpha_
 }
 
 void CheckTextureSize(const char *name, int32_t width, int32_t height) {
-  if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+  if (!image_c::IsTextureSize(width, height))
     FatalError(module, name, "Incorrect texture size!");
 }
 

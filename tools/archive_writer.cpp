@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "base/strings.h"
 #include "files/llfile.h"
 #include "files/zar.h"
 
@@ -24,13 +25,6 @@ uint32_t RecordLength(const std::string &name) {
 }
 
 } // namespace
-
-std::string FoldedName(std::string name) {
-  for (char &c : name)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-  return name;
-}
 
 // The engine looks names up without regard to case and reads only the first of names that
 // differ in case alone, so such a pair is refused rather than packed with one file unreachable.

@@ -25,10 +25,6 @@ struct source_file_c {
 // that differ only in case, names with a backslash and an empty tree are refused.
 std::vector<source_file_c> ListFiles(const char *archive, const char *directory);
 
-// The name as the archive compares it: ASCII letters folded to lower case, as the engine's
-// lookup does.
-std::string FoldedName(std::string name);
-
 // The whole of a disk file.
 std::vector<uint8_t> ReadWholeFile(const std::string &path);
 

@@ -11,8 +11,6 @@ namespace {
 const int32_t largest_side = 4096;
 const int32_t jpeg_quality = 95; // barely a loss to the eye, once, for a picture that is resized
 
-bool IsPowerOfTwo(int32_t side) { return side > 0 && (side & (side - 1)) == 0; }
-
 bool IsPng(const std::vector<uint8_t> &bytes) {
   return bytes.size() >= 8 && StartsLikePng(bytes.data(), 8);
 }
@@ -48,7 +46,7 @@ image_changes_c PrepareImage(const char *name, std::vector<uint8_t> &bytes) {
   image_changes_c changes;
   changes.width = changes.new_width = colour.width;
   changes.height = changes.new_height = colour.height;
-  if (IsPowerOfTwo(colour.width) && IsPowerOfTwo(colour.height))
+  if (image_c::IsTextureSize(colour.width, colour.height))
     return changes;
   changes.resized = true;
   changes.new_width = NearestPowerOfTwo(colour.width);

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
@@ -44,12 +43,6 @@ public:
 bool IsScene(const ifsfile_c &file) {
   return load3ds_c::check_header(file) || loadlws_c::check_header(file) ||
          loadscn_c::IsSceneFile(file);
-}
-
-bool IsPrimitiveFile(const ifsfile_c &file) {
-  script_c script(file);
-  const char *header = script.NextCommand();
-  return header && std::strcmp(header, "RTOBJECT") == 0;
 }
 
 // Puts the current directory back when a walk through a file ends, however it ends.
@@ -274,7 +267,7 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
         continue;
       SetDirectory("");
       const ifsfile_c file(source.name.c_str());
-      const bool primitive = !scenes && IsPrimitiveFile(file);
+      const bool primitive = !scenes && IsRtObjectFile(file);
       if (IsScene(file) != scenes || (!scenes && !primitive && !loadlwo_c::check_header(file) &&
                                       !sprite_c::IsSpriteFile(file)))
         continue;

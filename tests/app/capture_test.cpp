@@ -259,13 +259,7 @@ uint8_t Blue(uint32_t color) { return uint8_t(color); }
 // A LightWave scene played by the renderer: a glowing red square moves from x = -2 to x = 2 over
 // its first 60 frames (30 a second, linear keys) before a camera 10 units back.
 TEST_F(capture_f, ALightWaveSceneMovesItsObjectAlongItsEnvelope) {
-  demo.Write(
-      "square.lwo",
-      Form(SurfaceNamesChunk({"Glow"}) +
-           PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
-           PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
-           SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\0\0\0", 4)) +
-                                    SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256)))));
+  demo.Write("square.lwo", GlowingSquare(0.5f, 255, 0, 0));
   demo.Write("move.lws", "LWSC\n1\n\nFirstFrame 0\nLastFrame 60\nFrameStep 1\n"
                          "FramesPerSecond 30\n\nLoadObject square.lwo\n"
                          "ObjectMotion (unnamed)\n  9\n  2\n"
@@ -307,13 +301,7 @@ TEST_F(capture_f, FromLandsOnTheFrameAndSampleOfACaptureFromTheStart) {
   const std::string mp3 = demo.Path("music.mp3");
   ASSERT_TRUE(MakeMp3(mp3, 22050, 2, 3.0));
   demo.Write("music.mp3", ReadFileBytes(mp3));
-  demo.Write(
-      "square.lwo",
-      Form(SurfaceNamesChunk({"Glow"}) +
-           PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
-           PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
-           SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\x80\0\0", 4)) +
-                                    SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256)))));
+  demo.Write("square.lwo", GlowingSquare(0.5f, 255, 128, 0));
   std::string steps =
       "SCENE\nAddCamera eye\nCameraPosition eye \"0 0 -10\"\nLoadObject square.lwo\n";
   for (int frame = 3; frame <= 30; frame += 3)

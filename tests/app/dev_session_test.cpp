@@ -54,14 +54,7 @@ protected:
   dev_session_f() : window("K-Vale", 320, 240) {
     demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
     demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
-    demo.Write(
-        "square.lwo",
-        Form(SurfaceNamesChunk({"Glow"}) +
-             PointsChunk({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}) +
-             PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
-             SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\xff\xff\0", 4)) +
-                                      SubChunk("FLAG", Be16(0x100)) +
-                                      SubChunk("LUMI", Be16(256)))));
+    demo.Write("square.lwo", GlowingSquare(0.5f, 255, 255, 255));
     const std::string mp3 = demo.Path("music.mp3");
     MakeMp3(mp3, 22050, 2, 2.0);
     demo.Write("music.mp3", ReadFileBytes(mp3));

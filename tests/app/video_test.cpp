@@ -23,13 +23,7 @@ void WriteMovingSquareDemo(demo_run_c &demo) {
   std::string mp3 = demo.Path("music.mp3");
   ASSERT_TRUE(MakeMp3(mp3, 22050, 2, 6.0)); // decoded for longer than the demo lasts
   demo.Write("music.mp3", ReadFileBytes(mp3));
-  demo.Write(
-      "square.lwo",
-      Form(SurfaceNamesChunk({"Glow"}) +
-           PointsChunk({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}) +
-           PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
-           SurfaceChunk("Glow", SubChunk("COLR", std::string("\xff\0\0\0", 4)) +
-                                    SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256)))));
+  demo.Write("square.lwo", GlowingSquare(2, 255, 0, 0));
   demo.Write("move.lws", "LWSC\n1\n\nFirstFrame 0\nLastFrame 45\nFrameStep 1\n"
                          "FramesPerSecond 30\n\nLoadObject square.lwo\n"
                          "ObjectMotion (unnamed)\n  9\n  2\n"

@@ -136,3 +136,15 @@ inline std::vector<iff_chunk_c> ReadSurfaceSubChunks(const std::string &data) {
 
 // The surface name a "SURF" chunk's data begins with.
 inline std::string SurfaceName(const std::string &data) { return data.substr(0, data.find('\0')); }
+
+// A square of two triangles in the plane z = 0, half_side from its centre to each side, with one
+// surface "Glow" of the colour (red, green, blue), double-sided and fully luminous: it shows in
+// its own colour from either side, lit or not.
+inline std::string GlowingSquare(float half_side, uint8_t red, uint8_t green, uint8_t blue) {
+  const float h = half_side;
+  return Form(
+      SurfaceNamesChunk({"Glow"}) + PointsChunk({{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}) +
+      PolygonsChunk({{{0, 1, 2}, 1}, {{0, 2, 3}, 1}}) +
+      SurfaceChunk("Glow", SubChunk("COLR", std::string{char(red), char(green), char(blue), '\0'}) +
+                               SubChunk("FLAG", Be16(0x100)) + SubChunk("LUMI", Be16(256))));
+}
