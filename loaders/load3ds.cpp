@@ -200,7 +200,7 @@ void load3ds_c::ReadFaces(reader_c data) {
 
 void load3ds_c::ReadMaterialGroup(reader_c data) {
   const char *name = data.String();
-  const material_record_c *record = materials.Find(name);
+  const material_record_c *record = FindMaterial(name);
   if (!record)
     Error(name, "Material does not exist!");
   const size_t n = data.U16();

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -90,6 +92,8 @@ private:
   void ReadMaterial(reader_c data);
   material_record_c *SelectMaterial(const char *material_name);
   material_record_c &AppendMaterial(const char *material_name);
+  // The first material of the name, compared as the engine compares names; null for none.
+  material_record_c *FindMaterial(const char *material_name) const;
   void ReadMaterialValue(uint16_t id, reader_c &data, material_record_c &record,
                          material_chunk_c &chunk);
   void EndMaterial(material_record_c &record, const material_chunk_c &chunk);
@@ -125,6 +129,8 @@ private:
   renderer_c *renderer;
   virtual_dl_node_c<material_record_c> materials;  // owned
   std::vector<material_record_c *> material_order; // the list again, by index
+  // The list by folded name, so that files of many materials load in linear time.
+  std::unordered_map<std::string, material_record_c *> material_names;
 
   // The mesh being read; kept between meshes so that their memory is reused.
   std::vector<vec3_c> positions;  // y and z already exchanged

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/strings.h"
 #include "loaders/load3ds.h"
 #include "scene/renderer.h"
 
@@ -70,14 +71,20 @@ void load3ds_c::ReadMaterial(reader_c material) {
 }
 
 load3ds_c::material_record_c *load3ds_c::SelectMaterial(const char *material_name) {
-  material_record_c *record = materials.Find(material_name);
+  material_record_c *record = FindMaterial(material_name);
   return record ? record : &AppendMaterial(material_name);
+}
+
+load3ds_c::material_record_c *load3ds_c::FindMaterial(const char *material_name) const {
+  auto found = material_names.find(FoldedName(material_name));
+  return found != material_names.end() ? found->second : nullptr;
 }
 
 load3ds_c::material_record_c &load3ds_c::AppendMaterial(const char *material_name) {
   material_record_c *record = new material_record_c(material_name, materials.Count());
   materials.Append(record);
   material_order.push_back(record);
+  material_names.emplace(FoldedName(material_name), record);
   return *record;
 }
 

@@ -62,7 +62,7 @@ void load3ds_c::GroupFaces() {
     if (material >= 0)
       continue;
     if (fallback < 0) {
-      material_record_c *record = materials.Find("Default");
+      material_record_c *record = FindMaterial("Default");
       if (!record) {
         record = &AppendMaterial("Default");
         material_c &grey = record->material;

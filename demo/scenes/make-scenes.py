@@ -3,7 +3,7 @@
 
     make-scenes.py DIR
 
-The soundtrack is eight bars of two seconds. Scene command files have no envelopes, so motion
+The soundtrack is sixteen bars of two seconds. Scene command files have no envelopes, so motion
 is written as small steps, one every frame of scene time (30 frames a second): "WaitFor" the
 frame, then a move or turn. The waits name absolute frames, so a slow display that misses a
 frame catches up on the next instead of slowing the motion down. Cuts are camera jumps on the

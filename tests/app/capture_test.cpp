@@ -412,6 +412,13 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
        [](uint32_t c) { return Red(c) > 180 && Green(c) > 150; }},
       {"orbit: backdrop", 240, 5, 5,
        [](uint32_t c) { return Red(c) < 16 && Blue(c) > 24 && Blue(c) < 36; }},
+      // Two seconds on (60 of the scene's frames) the hub has turned the ball round to the left
+      // of the crate; after the scene file's "WaitFor 120" (4 s) the crate has grown by half.
+      {"orbit: ball gone round", 260, 100, 190, [](uint32_t c) { return Blue(c) > Red(c) + 40; }},
+      {"orbit: not where it was", 260, 500, 200, [](uint32_t c) { return Blue(c) < 36; }},
+      {"orbit: crate as it was", 279, 150, 300, [](uint32_t c) { return Red(c) < 16; }},
+      {"orbit: crate grown", 280, 150, 300,
+       [](uint32_t c) { return Red(c) > 100 && Red(c) > Blue(c) + 60; }},
       // Under the ball stands the 3D Studio pedestal, lit warm by the file's own lamp, whose
       // lens flare glows past the ball's upper right.
       {"pedestal under the ball", 90, 200, 465,

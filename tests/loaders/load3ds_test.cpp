@@ -211,6 +211,31 @@ TEST_F(load3ds_f, EachMaterialHasItsOwnPointsInListOrder) {
   EXPECT_EQ(k, 3);
 }
 
+TEST_F(load3ds_f, EachMeshStartsAfresh) {
+  // The loader reuses its buffers from mesh to mesh: the second mesh, which has neither texture
+  // coordinates nor groups, must not inherit the first one's.
+  std::unique_ptr<scene_c> scene =
+      Load(StudioFile({Material("Skin", {}),
+                       Triangle({TextureCoordinates({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}})}, 0,
+                                {MaterialGroup("Skin", {0})}),
+                       Triangle()}));
+  const char *names[] = {"Skin", "Default"};
+  int k = 0;
+  for (object_c *object = scene->objects.Head(); object; object = object->Next(), k++) {
+    SCOPED_TRACE(k);
+    ASSERT_LT(k, 2);
+    mesh_c &mesh = dynamic_cast<mesh_c &>(*object);
+    ASSERT_EQ(mesh.elements.Count(), 1);
+    const mesh_c::tri_mesh_c &element = *mesh.elements.Head()->AsTriMesh();
+    EXPECT_STREQ(element.GetName(), names[k]);
+    for (const mesh_c::vertex_c &corner : element.triangles[0].corners) {
+      EXPECT_EQ(corner.u, k == 0 ? 0.5f : 0.0f);
+      EXPECT_EQ(corner.v, k == 0 ? 0.5f : 1.0f);
+    }
+  }
+  EXPECT_EQ(k, 2);
+}
+
 TEST_F(load3ds_f, TextureCoordinatesWrapAndAreMapped) {
   // The corners in their stored order (file points 2, 1, 0) and their u before and after.
   struct {

@@ -223,7 +223,7 @@ TEST_F(loadlws_f, EnvelopesRunOnTheFilesClock) {
 
 TEST_F(loadlws_f, ObjectsAreLinkedByNumberAfterTheWholeFile) {
   Load("LoadObject box.lwo\nParentObject 2\nPivotPoint 1 2 3\nShadowOptions 5\n"
-       "UnaffectedByFog 1\nMorphTarget 3\n"
+       "UnaffectedByFog 1\nMorphTarget 3\nMetamorph 0.25\n"
        "AddNullObject hub\nTargetObject 1\nPathAlignment 1\nLookAheadFrames 7\n"
        "AddBone\nBoneName Thigh\nParentObject 1\nTargetObject 1\nPathAlignment 1\n"
        "LoadObject box.lwo\nUnseenByCamera 1\n"
@@ -236,6 +236,8 @@ TEST_F(loadlws_f, ObjectsAreLinkedByNumberAfterTheWholeFile) {
   EXPECT_EQ(box->parent, hub);
   EXPECT_EQ(box->GetPivot().z, 3.0f);
   EXPECT_EQ(box->item_flags & (object_c::ITEM_SHADOW_OPTIONS | object_c::ITEM_FOG), 0x28);
+  EXPECT_EQ(box->GetDependency(), second); // morphs toward the third object
+  EXPECT_EQ(box->morph_amount, 0.25f);
   EXPECT_EQ(hub->target, box);
   EXPECT_EQ(hub->look_ahead, 7);
   // The bone's keywords changed nothing; the keyword without a current item did nothing either.
