@@ -42,11 +42,12 @@ struct jpeg_reporter_c {
   std::longjmp(reporter.jump, 1);
 }
 
-// The library's own memory failures read as the engine's.
+// The library's own memory failures read as the engine's, and so does its refusal of a side
+// above 65500 pixels, which it makes before the engine's size limit could.
 void OnFatalError(j_common_ptr info) {
   auto &reporter = *reinterpret_cast<jpeg_reporter_c *>(info->err);
   int code = info->err->msg_code;
-  if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+  if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_IMAGE_TOO_BIG)
     Fail(reporter, "Out of memory!");
   info->err->format_message(info, reporter.message);
   std::longjmp(reporter.jump, 1);

@@ -123,10 +123,12 @@ bool ChooseTransformations(png_structp png, int colour_type, int bit_depth, int3
 // profiles, palettes of suggestions, ...) and every unknown one is skipped unread, so that a
 // chunk claiming gigabytes costs nothing. Transparency chunks are skipped too: expansion turns
 // palette entries into plain RGB, as it does with every other colour type, instead of adding an
-// alpha channel the depths do not expect. Setting this up allocates, so it happens here, where
-// a failure can jump back.
+// alpha channel the depths do not expect. libpng's own limit on the sides (a million pixels)
+// is lifted, so that every size beyond the engine's limit fails alike. Setting this up
+// allocates, so it happens here, where a failure can jump back.
 void ReadHeader(png_reader_c &reader) {
   png_set_read_fn(reader.png, &reader, ReadFromMemory);
+  png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   static const png_byte trns[] = "tRNS";
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, trns, 1);

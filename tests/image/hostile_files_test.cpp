@@ -1,5 +1,6 @@
 // Files made to cost the decoders as much as they can, the size limit at its edges, and the
-// colour files whose samples are not red, green and blue. The small files are in files/.
+// colour files whose samples are not red, green and blue. The small files are the fuzz targets'
+// seeds and reproducers.
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,17 @@
 
 namespace {
 
+// A file of the fuzz folder: "corpus/jpeg/cmyk.jpg", "reproducers/png/...".
 std::string Fixture(const std::string &name) {
-  return std::string(KVALE_SOURCE_DIR) + "/tests/image/files/" + name;
+  return std::string(KVALE_SOURCE_DIR) + "/fuzz/" + name;
 }
 
 std::vector<uint8_t> FixtureBytes(const std::string &name) {
   std::string bytes = ReadFileBytes(Fixture(name));
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+
+const char *big_jpeg = "reproducers/jpeg/baseline_46340x46340.jpg";
 
 void PutBigEndian(std::vector<uint8_t> &bytes, size_t at, uint32_t value, int count) {
   for (int k = 0; k < count; k++)
@@ -91,36 +95,47 @@ TEST_F(HostileFilesTest, TinyFilesClaimingGigabytesEndQuicklyWithModestMemory) {
     std::string name;
     std::vector<uint8_t> bytes;
     const char *message;
+    std::string warning; // libpng's note on a chunk longer than it reads into memory
   };
   std::vector<case_c> cases = {
       // 46340 x 46340 grey in 159 bytes: libjpeg would fill in 2 GB of picture.
-      {"baseline_46340x46340.jpg", FixtureBytes("baseline_46340x46340.jpg"), "Out of memory!"},
+      {"baseline_46340x46340.jpg", FixtureBytes(big_jpeg), "Out of memory!", ""},
       // 65500 x 65500 progressive: libjpeg would buffer 8 GB of coefficients before the first
       // line.
-      {"progressive_65500x65500.jpg", FixtureBytes("progressive_65500x65500.jpg"),
-       "Out of memory!"},
+      {"progressive_65500x65500.jpg", FixtureBytes("reproducers/jpeg/progressive_65500x65500.jpg"),
+       "Out of memory!", ""},
   };
   // A header, then a chunk claiming 0x7FFFFFFE bytes of which one is there: read into memory,
   // it would cost 2 GB before the file turned out to end. Every chunk the engine does not use
   // is skipped unread.
-  std::vector<uint8_t> text_chunk = FixtureBytes("text_chunk_claims_2gb.png");
+  std::vector<uint8_t> text_chunk = FixtureBytes("reproducers/png/text_chunk_claims_2gb.png");
   for (const char *type :
        {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "eXIf", "abCd"}) {
     std::vector<uint8_t> bytes = text_chunk;
     std::copy(type, type + 4, bytes.begin() + 37);
-    cases.push_back({std::string(type) + ".png", bytes, "Unexpected end of file!"});
+    cases.push_back({std::string(type) + ".png", bytes, "Unexpected end of file!",
+                     std::string(type) + ": chunk data is too large"});
   }
 
   for (const case_c &c : cases) {
     for (int32_t depth : {0, 8, -32}) {
       SCOPED_TRACE(c.name + " requested as " + std::to_string(depth));
       files.Write(c.name, c.bytes);
+      // The child's warnings come back with its message: under the child's address-space
+      // limit a decoder that still tried the huge allocation would fail it and end in the same
+      // message, but with a warning of what it could not allocate.
       bounded_result_c result = RunBounded([&] {
         image_c image;
-        return FatalErrorOf([&] { image.DecodeFileAs(files.Path(c.name).c_str(), depth); });
+        warnings.clear();
+        std::string message =
+            FatalErrorOf([&] { image.DecodeFileAs(files.Path(c.name).c_str(), depth); });
+        return message + "\n" + warnings;
       });
       ASSERT_TRUE(result.finished);
-      EXPECT_EQ(result.text, "IMAGE|" + files.Path(c.name) + "|" + c.message);
+      std::string warnings;
+      if (!c.warning.empty())
+        warnings = "*** IMAGE Warning [" + files.Path(c.name) + "]: " + c.warning + "\n";
+      EXPECT_EQ(result.text, "IMAGE|" + files.Path(c.name) + "|" + c.message + "\n" + warnings);
       EXPECT_LT(result.growth_kib, 32 * 1024);
       EXPECT_LT(result.seconds, 5.0);
     }
@@ -136,11 +151,15 @@ TEST_F(HostileFilesTest, SizesBeyondTheLimitAreOutOfMemoryAndSizesWithinDecode) 
       {16384, 16, true},    {16385, 1, false},   {1, 16385, false},
       {16384, 4096, true}, // 8192 x 8192 pixels in all
       {16384, 4097, false}, {8193, 8193, false}, {65500, 65500, false},
+      {65535, 1, false}, // beyond what libjpeg reads
+      {2000000, 1, false}, {1, 2000000, false}, // beyond libpng's default limit (PNG only)
   };
-  std::vector<uint8_t> jpeg = FixtureBytes("baseline_46340x46340.jpg");
+  std::vector<uint8_t> jpeg = FixtureBytes(big_jpeg);
   for (const case_c &c : cases) {
     std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     for (bool png : {false, true}) {
+      if (!png && (c.width > 65535 || c.height > 65535))
+        continue; // a JPEG cannot say so
       // A PNG of a refused size needs no pixels to be refused; the header says enough.
       std::vector<uint8_t> bytes =
           png ? GreyPng(c.accepted ? c.width : 1, c.accepted ? c.height : 1)
@@ -169,7 +188,7 @@ TEST_F(HostileFilesTest, SizesBeyondTheLimitAreOutOfMemoryAndSizesWithinDecode) 
 
 TEST_F(HostileFilesTest, LibjpegWarningsGoToTheWarningChannelOncePerFile) {
   std::string name = "short_data.jpg";
-  files.Write(name, Resized(FixtureBytes("baseline_46340x46340.jpg"), 64, 64));
+  files.Write(name, Resized(FixtureBytes(big_jpeg), 64, 64));
   image_c image;
   files.Decode(image, name, 0);
   EXPECT_EQ(image.width, 64);
@@ -187,7 +206,7 @@ TEST_F(HostileFilesTest, CmykAndYcckJpegsDecodeToTheColoursImageMagickGives) {
   for (const char *name : {"cmyk.jpg", "ycck.jpg"}) {
     for (int32_t request : {0, 8, -24, 32}) {
       SCOPED_TRACE(std::string(name) + " requested as " + std::to_string(request));
-      ifsfile_c file(Fixture(name).c_str());
+      ifsfile_c file(Fixture(std::string("corpus/jpeg/") + name).c_str());
       image_c image;
       if (request == 32)
         image.DecodeAs(file, request);
