@@ -148,11 +148,11 @@ TEST_F(HostileFilesTest, SizesBeyondTheLimitAreOutOfMemoryAndSizesWithinDecode) 
     bool accepted;
   };
   const case_c cases[] = {
-      {16384, 16, true},    {16385, 1, false},   {1, 16385, false},
-      {16384, 4096, true}, // 8192 x 8192 pixels in all
-      {16384, 4097, false}, {8193, 8193, false}, {65500, 65500, false},
-      {65535, 1, false}, // beyond what libjpeg reads
-      {2000000, 1, false}, {1, 2000000, false}, // beyond libpng's default limit (PNG only)
+      {16384, 16, true},     {16385, 1, false},
+      {1, 16385, false},     {16384, 4096, true}, // 8192 x 8192 pixels in all
+      {16384, 4097, false},  {8193, 8193, false},
+      {65500, 65500, false}, {65535, 1, false},   // beyond what libjpeg reads
+      {2000000, 1, false},   {1, 2000000, false}, // beyond libpng's default limit (PNG only)
   };
   std::vector<uint8_t> jpeg = FixtureBytes(big_jpeg);
   for (const case_c &c : cases) {

@@ -246,6 +246,12 @@ TEST_F(gl_process_f, GridCellsAreTexturedOnTheScreen) {
              texture_matrix,
              {"bind colour", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)",
               "glColor4f(0.00392157, 0.00392157, 0.00392157, 1)"}})},
+      {"additive, transparent", 0.5f, material_c::MATERIAL_ADDITIVE, 0.0f,
+       Join({{"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, 1)",
+              "glShadeModel(GL_FLAT)"},
+             texture_matrix,
+             {"bind colour", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)",
+              "glColor4f(0.00392157, 0.00392157, 0.00392157, 0.5)"}})},
       // Faded: smooth shading (already on) and the vertices' brightness through modulation.
       {"faded, transparent", 0.25f, 0, 10.0f,
        Join({{"glDepthMask(GL_FALSE)", "glEnable(GL_BLEND)",
@@ -261,6 +267,8 @@ TEST_F(gl_process_f, GridCellsAreTexturedOnTheScreen) {
     material.color_map.reset(new fake_map_c(&colour_texture));
     std::unique_ptr<grid_c> grid = Grid(material, c.fade);
     Opposite(true);
+    renderer.SetBlending(false, false, true); // multiplying, which no grid does
+    recorder.calls.clear();
     grid->Run(&renderer, &scene, &camera);
 
     // Cell by cell, the corners top left, top right, bottom right, bottom left.
