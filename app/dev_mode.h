@@ -25,11 +25,12 @@ void RunDevMode(const char *title, float from);
 // the file while the demo plays.
 //
 // No fatal error of the demo ends the session: whether met at the first load, in a tick, a seek
-// or a reload, it is reported through the error channel and the session holds, paused, the
-// window showing the last frame drawn, until a seek or a reload gets the demo going again; a
-// failed demo does not resume from where it failed. A reload that fails goes back to the copy
-// of the archive that played before, which plays on from the same time unless the session had
-// failed already. Only a temporary directory that cannot be made ends construction.
+// or a reload, it is reported through the error channel and the session holds (nothing ticks,
+// the music is held, the window keeps the last frame drawn) until a seek or a reload gets the
+// demo going again; resuming does not take a failed demo on from where it failed. A reload that
+// fails goes back to the copy of the archive that played before, which plays on from the same
+// time unless the session had failed already. Only a temporary directory that cannot be made
+// ends construction.
 class dev_session_c {
 public:
   dev_session_c(window_c *window, const char *title, float from);

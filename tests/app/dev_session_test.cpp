@@ -279,9 +279,12 @@ TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) 
       EXPECT_FALSE(session.Tick());
       session.Seek(1.0f);
       EXPECT_TRUE(session.HasFailed());
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporary),
-                              std::filesystem::directory_iterator()),
-                1);
+      std::vector<std::string> made;
+      for (const auto &entry : std::filesystem::directory_iterator(temporary))
+        made.push_back(entry.path().filename().string());
+      EXPECT_EQ(made.size(), 1u);
+      for (const std::string &name : made)
+        EXPECT_EQ(name.rfind("k-vale-dev-", 0), 0u) << name;
       WriteFileBytes(demo.Path("k-vale.zar"), good);
       session.Reload();
       EXPECT_FALSE(session.HasFailed());

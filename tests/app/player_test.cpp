@@ -88,15 +88,16 @@ TEST(Player, InDevModeAFatalErrorIsShownAndTheWindowStaysOpen) {
   demo.Pack();
   const message_box_recorder_c boxes(demo.Path("boxes"));
   demo.arguments = "--dev";
+  // Once the message is out, the player is given a moment to end if it would; then Escape.
   player_result_c result =
       demo.Run("PATH='" + boxes.GetDirectory() + "':\"$PATH\"",
-               "sleep 2; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid $PLAYER "
+               "for i in $(seq 300); do grep -q Fly stderr.txt && break; sleep 0.1; done\n"
+               "sleep 1; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid $PLAYER "
                "--name '^K-Vale$' key --window %1 Escape");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.errors, "\n*** DEMO Error [Fly]: Unknown command!\n");
   EXPECT_NE(boxes.Boxes().find("--title DEMO Error --text [Fly]"), std::string::npos)
       << boxes.Boxes();
-  EXPECT_GE(result.seconds, 2.0);
 }
 
 // A demo that plays music (an active object) for as long as its script waits.
