@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "render/flare.h"
+#include "scene/dots.h"
 
 namespace {
 
@@ -16,6 +18,14 @@ struct object_type_c {
 std::vector<object_type_c> &ObjectTypes() {
   static std::vector<object_type_c> types;
   return types;
+}
+
+// Star balls and flare streaks draw from random states shared by the whole run. A demo built
+// anew in the same process (a seek, a reload) starts them where a fresh run does, so that it
+// shows the same stars and streaks.
+void ResetRandomStates() {
+  starball_c::generator = starball_c::generator_c();
+  SetFlareRandomState(flare_random_start);
 }
 
 } // namespace
@@ -137,6 +147,7 @@ bool demo_c::SkipTo(float seconds, fixed_step_clock_c &clock, int32_t steps_per_
 std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
                                   float seconds, fixed_step_clock_c *capture_clock,
                                   int32_t capture_rate) {
+  ResetRandomStates();
   if (capture_clock || seconds <= 0.0f) {
     std::unique_ptr<demo_c> demo(new demo_c(window, title, file_name));
     if (seconds > 0.0f && !demo->SkipTo(seconds, *capture_clock, capture_rate))

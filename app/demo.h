@@ -61,7 +61,9 @@ private:
 // Builds the timeline of the script and brings it to the time (seconds) as if it had played up
 // to there, without showing anything (demo_c::SkipTo). On a capture's clock the ticks are the
 // capture's; otherwise they are ticks of 1/replay_rate second on a clock of their own, and the
-// wall clock takes over afterwards. Null when the demo ended before the time.
+// wall clock takes over afterwards. Null when the demo ended before the time. The random
+// numbers of star balls and flare streaks start where a fresh run starts them, so a demo built
+// anew in the same process shows what a fresh run shows.
 std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
                                   float seconds, fixed_step_clock_c *capture_clock = nullptr,
                                   int32_t capture_rate = 0);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -23,16 +22,15 @@ const float seek_step = 5.0f;
 } // namespace
 
 dev_session_c::dev_session_c(window_c *session_window, const char *session_title, float from)
-    : window(session_window), title(session_title), last_time(std::max(from, 0.0f)),
-      count_start(GetMilliseconds()) {
-  char pattern[] = "/tmp/k-vale-dev-XXXXXX";
-  if (!mkdtemp(pattern))
-    FatalError("K-Vale", "/tmp", "Unable to create directory!");
-  directory = pattern;
+    : window(session_window), title(session_title), directory("k-vale-dev"),
+      last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
   SetRenderersInWindow(true);
-  TakeArchive();
-  KeepArchive();
-  demo = StartDemo(window, title, script_name, last_time);
+  try {
+    TakeArchive();
+    Start();
+  } catch (const fatal_error_c &error) {
+    Fail(error);
+  }
 }
 
 dev_session_c::~dev_session_c() {
@@ -40,46 +38,80 @@ dev_session_c::~dev_session_c() {
   demo.reset();
   archive.reset();
   SetRenderersInWindow(false);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
 }
 
+// Removes a copy of the archive, if there is one by the name, and forgets the name.
+void dev_session_c::RemoveCopy(std::string &name) {
+  std::error_code ignored;
+  if (!name.empty())
+    std::filesystem::remove(name, ignored);
+  name.clear();
+}
+
+// Mounts a new copy of k-vale.zar. The copy mounted before becomes the previous one, which
+// KeepArchive drops or RestoreArchive mounts again; one that could not be mounted is dropped
+// at once.
 void dev_session_c::TakeArchive() {
+  if (!archive)
+    RemoveCopy(current);
   archive.reset();
   previous = current;
-  current = directory + "/" + std::to_string(++copies) + ".zar";
+  current = directory.GetPath() + "/" + std::to_string(++copies) + ".zar";
   std::error_code error;
   if (!std::filesystem::copy_file(archive_name, current, error))
-    FatalError("ZAR", archive_name, "File does not exist!");
+    FatalError("FSHELL", archive_name, "File does not exist!");
   archive.reset(new zar_c(current.c_str()));
 }
 
-void dev_session_c::KeepArchive() {
-  std::error_code ignored;
-  if (!previous.empty())
-    std::filesystem::remove(previous, ignored);
-  previous.clear();
-}
+void dev_session_c::KeepArchive() { RemoveCopy(previous); }
 
 void dev_session_c::RestoreArchive() {
   archive.reset();
-  std::error_code ignored;
-  std::filesystem::remove(current, ignored);
+  RemoveCopy(current);
   current = previous;
   previous.clear();
-  archive.reset(new zar_c(current.c_str()));
+  if (!current.empty())
+    archive.reset(new zar_c(current.c_str()));
+}
+
+// Builds the timeline at last_time; paused, it shows that one frame and holds. Without a copy
+// of the archive mounted nothing starts: the files would come from the working directory.
+void dev_session_c::Start() {
+  if (!archive)
+    return;
+  demo = StartDemo(window, title, script_name, last_time);
+  failed = false;
+  if (demo && paused) {
+    UpdateOverlay();
+    demo->Tick();
+    demo->Pause(true);
+  }
+}
+
+// The session holds where the error left it: a timeline that failed in a tick stays, silent,
+// its last frame on the window, so that the time it reached is where a reload goes back to.
+void dev_session_c::Fail(const fatal_error_c &error) {
+  ReportError(error);
+  failed = true;
+  if (demo)
+    demo->Pause(true);
 }
 
 float dev_session_c::GetTime() const { return demo ? demo->GetCurrentTime() : last_time; }
 
 bool dev_session_c::Tick() {
-  if (!demo || paused)
+  if (!demo || paused || failed)
     return false;
   UpdateOverlay();
   const uint32_t start = GetMilliseconds();
-  if (!demo->Tick()) {
-    // The end: the author may seek back or reload.
-    SetPaused(true);
+  try {
+    if (!demo->Tick()) {
+      // The end: the author may seek back or reload.
+      SetPaused(true);
+      return true;
+    }
+  } catch (const fatal_error_c &error) {
+    Fail(error);
     return true;
   }
   const uint32_t end = GetMilliseconds();
@@ -97,7 +129,7 @@ bool dev_session_c::Tick() {
 
 void dev_session_c::SetPaused(bool now_paused) {
   paused = now_paused;
-  if (!demo)
+  if (!demo || failed)
     return;
   demo->Pause(paused);
   // The time spent paused is not demo time.
@@ -107,26 +139,36 @@ void dev_session_c::SetPaused(bool now_paused) {
 void dev_session_c::Seek(float seconds) {
   demo.reset();
   last_time = std::max(seconds, 0.0f);
-  demo = StartDemo(window, title, script_name, last_time);
-  if (demo && paused) {
-    UpdateOverlay();
-    demo->Tick();
-    demo->Pause(true);
+  try {
+    Start();
+  } catch (const fatal_error_c &error) {
+    Fail(error);
   }
 }
 
 void dev_session_c::Reload() {
-  const float time = GetTime();
+  const bool had_failed = failed;
+  last_time = GetTime();
   demo.reset();
   try {
     TakeArchive();
-    Seek(time);
+    Start();
     KeepArchive();
+    return;
   } catch (const fatal_error_c &error) {
     ReportError(error);
-    demo.reset();
+  }
+  // Back to the copy that played before, from the same time; where it failed already it would
+  // only fail again, so the session holds instead.
+  demo.reset();
+  try {
     RestoreArchive();
-    Seek(time);
+    if (had_failed)
+      failed = true;
+    else
+      Start();
+  } catch (const fatal_error_c &error) {
+    Fail(error);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/demo.h"
+#include "app/temporary_directory.h"
 #include "platform/text_overlay.h"
 
 class window_c;
@@ -20,9 +21,16 @@ void RunDevMode(const char *title, float from);
 // What the keys do, on the window it is given. A seek builds the timeline anew and replays it to
 // the time (StartDemo), so it lands where playing from the start would, whichever way it goes.
 // The archive is read from a private copy of k-vale.zar in the working directory, made at start
-// and at every reload, so the author may rewrite the file while the demo plays; a fatal error
-// while reloading is reported through the error channel and the copy that played before plays
-// again from the same time. Construction errors are fatal as the player's are.
+// and at every reload in a temporary directory of the session's own, so the author may rewrite
+// the file while the demo plays.
+//
+// No fatal error of the demo ends the session: whether met at the first load, in a tick, a seek
+// or a reload, it is reported through the error channel and the session holds (nothing ticks,
+// the music is held, the window keeps the last frame drawn) until a seek or a reload gets the
+// demo going again; resuming does not take a failed demo on from where it failed. A reload that
+// fails goes back to the copy of the archive that played before, which plays on from the same
+// time unless the session had failed already. Only a temporary directory that cannot be made
+// ends construction.
 class dev_session_c {
 public:
   dev_session_c(window_c *window, const char *title, float from);
@@ -30,10 +38,12 @@ public:
   dev_session_c &operator=(const dev_session_c &) = delete;
   ~dev_session_c();
 
-  // One tick unless paused or over; false when nothing was ticked.
+  // One tick unless paused, failed or over; false when nothing was ticked.
   bool Tick();
   void SetPaused(bool paused);
   bool IsPaused() const { return paused; }
+  // Whether a fatal error holds the session.
+  bool HasFailed() const { return failed; }
   // Builds the timeline anew at the time (0 at least); paused, it shows that one frame and
   // holds.
   void Seek(float seconds);
@@ -47,6 +57,9 @@ public:
   demo_c *GetDemo() const { return demo.get(); }
 
 private:
+  void Start();
+  void Fail(const fatal_error_c &error);
+  static void RemoveCopy(std::string &name);
   void TakeArchive();
   void KeepArchive();
   void RestoreArchive();
@@ -54,13 +67,14 @@ private:
 
   window_c *window;
   const char *title;
-  std::string directory;         // the copies of the archive
-  std::string current, previous; // their names; the zar keeps its name by reference
-  std::unique_ptr<zar_c> archive;
+  temporary_directory_c directory; // the copies of the archive
+  std::string current, previous;   // their names; the zar keeps its name by reference
+  std::unique_ptr<zar_c> archive;  // null while no copy could be mounted
   int copies = 0;
   std::unique_ptr<demo_c> demo;
   float last_time;
   bool paused = false;
+  bool failed = false;
   text_overlay_c overlay;
   bool overlay_on = false;
   gl_overlay_c *previous_overlay = nullptr;

@@ -120,8 +120,11 @@ bool ParseFps(const char *text, int32_t &fps) {
   return fps > 0;
 }
 
-// A time in seconds: a finite decimal number from 0 on, and nothing else.
+// A time in seconds: a finite decimal number from 0 on, and nothing else (strtod alone would
+// also take leading blanks, hexadecimal numbers, "inf" and "nan").
 bool ParseTime(const char *text, float &seconds) {
+  if (std::strspn(text, "0123456789.eE+-") != std::strlen(text))
+    return false;
   char *end = nullptr;
   const double value = std::strtod(text, &end);
   if (!*text || *end || !(value >= 0.0 && value <= 1e6))
@@ -182,11 +185,11 @@ int main(int argc, char **argv) {
   // Recordings and the author's window show no display setup either.
   bool batch = arguments.batch || arguments.capture || arguments.video || arguments.dev;
 
-  // Every message goes to standard error; outside batch runs and dumps it is also shown in a
-  // box.
+  // Every message goes to standard error; outside batch runs, recordings and dumps, which run
+  // unattended, it is also shown in a box.
   report_channel_c channel;
   channel.stream = stderr;
-  channel.window = !arguments.batch && !arguments.capture && !dump;
+  channel.window = !arguments.batch && !arguments.capture && !arguments.video && !dump;
   SetWarningChannel(channel);
   SetErrorChannel(channel);
   SetMessageBoxHandler(ShowMessageBox);

@@ -59,33 +59,27 @@ std::vector<std::string> LastLines(const std::string &file_name, int count) {
 } // namespace
 
 video_export_c::video_export_c(const char *video_file_name, int32_t frames_per_second)
-    : recording_c(frames_per_second), file_name(video_file_name) {
+    : recording_c(frames_per_second), file_name(video_file_name), directory("k-vale-video") {
   ffmpeg = FindProgram(ffmpeg_name);
   if (ffmpeg.empty())
     FatalError("K-Vale", ffmpeg_name, "Program not found!");
   if (!CanCreate(video_file_name))
     FatalError("K-Vale", video_file_name, "Unable to create video file!");
-  std::error_code error;
-  std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  std::string pattern = (error ? "/tmp" : temporary.string()) + "/k-vale-video-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    FatalError("K-Vale", pattern.c_str(), "Unable to create temporary directory!");
-  directory = pattern;
+  const std::string &folder = directory.GetPath();
   // The encoder writes a file of the video file's name, so that ffmpeg picks the kind of file
   // and its codec as it would for the video file, and names it so in its messages; it has a
   // folder of its own, where no other temporary file can have its name.
-  std::filesystem::create_directory(directory + "/video", error);
-  video_name = directory + "/video/" + std::filesystem::path(file_name).filename().string();
-  sound_name = directory + "/sound.wav";
-  encoder_log = directory + "/encoder.log";
+  std::error_code error;
+  std::filesystem::create_directory(folder + "/video", error);
+  video_name = folder + "/video/" + std::filesystem::path(file_name).filename().string();
+  sound_name = folder + "/sound.wav";
+  encoder_log = folder + "/encoder.log";
   start = last_progress = std::chrono::steady_clock::now();
   Begin(sound_name);
 }
 
 video_export_c::~video_export_c() {
-  encoder.reset(); // kills an encoder still running
-  std::error_code error;
-  std::filesystem::remove_all(directory, error);
+  encoder.reset(); // kills an encoder still running, before its files go
 }
 
 void video_export_c::Record(int32_t frame_width, int32_t frame_height, const uint8_t *rgb) {
@@ -147,8 +141,9 @@ void video_export_c::Mux() {
   if (music)
     arguments.insert(arguments.end(), {"-map", "1:a"});
   arguments.insert(arguments.end(), {"-c:v", "copy", "-t", duration, "file:" + file_name});
-  child_process_c muxer(ffmpeg, arguments, directory + "/muxer.log", false);
-  CheckExit(muxer.Wait(), directory + "/muxer.log", false);
+  const std::string muxer_log = directory.GetPath() + "/muxer.log";
+  child_process_c muxer(ffmpeg, arguments, muxer_log, false);
+  CheckExit(muxer.Wait(), muxer_log, false);
 }
 
 void video_export_c::CheckExit(int status, const std::string &log_file_name,

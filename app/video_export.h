@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/recording.h"
+#include "app/temporary_directory.h"
 
 class child_process_c;
 
@@ -48,7 +49,7 @@ private:
 
   std::string file_name;
   std::string ffmpeg; // the program's path
-  std::string directory;
+  temporary_directory_c directory;
   std::string video_name; // the frames alone, encoded
   std::string sound_name;
   std::string encoder_log; // what the encoder writes to standard error

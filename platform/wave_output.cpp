@@ -14,6 +14,10 @@ void wave_output_c::Pause(bool paused) {
     SDL_PauseAudioDevice(device, paused ? 1 : 0);
 }
 
+bool wave_output_c::IsPaused() const {
+  return device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED;
+}
+
 bool wave_output_c::Open(int32_t rate, bool stereo, int32_t bits, int32_t block_length,
                          int32_t block_count) {
   Close();

@@ -28,6 +28,8 @@ public:
   // Whether Close waits for the queued audio to play out (it does unless told otherwise).
   void SetWaitOnClose(bool wait) override { wait_on_close = wait; }
   void Pause(bool paused) override;
+  // Whether the device holds its playback now.
+  bool IsPaused() const;
   // Flushes, waits for the queue to play out unless waiting was switched off (polling every
   // 50 ms), then stops and closes the device.
   void Close();

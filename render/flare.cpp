@@ -16,7 +16,7 @@ const char *module = "IMAGE";
 const double TWO_PI = 6.283185307179586;
 
 // The random state shared by every flare picture of the run. Only its low 16 bits take part.
-uint32_t random_state = 0x053E4A51;
+uint32_t random_state = flare_random_start;
 
 uint32_t NextRandom() {
   random_state = (random_state * 22695477u + 1u) & 0xFFFFu;

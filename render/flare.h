@@ -12,6 +12,9 @@ class image_c;
 // depend on the order in which pictures are drawn. Errors carry module "IMAGE".
 void DrawFlare(image_c &image, const flare_params_c &params);
 
-// Sets the random state of the streaks. A run starts from 0x053E4A51; whoever needs a known
-// picture (a tool, a test) sets it before drawing.
+// The random state of the streaks when a run starts.
+const uint32_t flare_random_start = 0x053E4A51;
+
+// Sets the random state of the streaks. Whoever needs a known picture (a tool, a test, a demo
+// built anew in the same process) sets it before drawing.
 void SetFlareRandomState(uint32_t state);

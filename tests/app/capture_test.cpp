@@ -191,22 +191,32 @@ TEST_F(capture_f, ADirectoryThatCannotBeMadeIsAnErrorBeforeAnythingPlays) {
   EXPECT_TRUE(std::filesystem::is_directory(demo.Path("new/frames")));
 }
 
-TEST(CaptureArguments, FpsMustBeAPositiveWholeNumberWithACaptureOrAVideo) {
+// --fps is a positive whole number with a capture or a video; --from a time of 0 s or more;
+// --dev neither records nor takes a rate; no option twice.
+TEST(CaptureArguments, BadValuesAndCombinationsPrintTheUsage) {
   demo_run_c demo;
-  for (const char *arguments :
-       {"--capture out --fps 0", "--capture out --fps -5", "--capture out --fps 2.5",
-        "--capture out --fps 30x", "--capture out --fps ''", "--capture out --fps 99999999999",
-        "--capture out --fps", "--fps 30", "--capture", "--capture a --capture b",
-        "--capture out --fps 30 --fps 30", "--batch --batch", "--dump x --batch", "--video",
-        "--video out --capture out", "--capture out --video out --fps 30",
-        "--video a.mp4 --video b.mp4", "--video out --fps 0"}) {
+  auto expect_usage = [&](const char *arguments) {
     std::string command =
         "cd '" + demo.Path(".") + "' && " + BinDir() + "/k-vale " + arguments + " 2>usage.txt";
     int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
     EXPECT_EQ(ReadFileBytes(demo.Path("usage.txt")).rfind("usage: ", 0), 0u) << arguments;
     EXPECT_FALSE(std::filesystem::exists(demo.Path("out"))) << arguments;
-  }
+  };
+  for (const char *arguments :
+       {"--capture out --fps 0", "--capture out --fps -5", "--capture out --fps 2.5",
+        "--capture out --fps 30x", "--capture out --fps ''", "--capture out --fps 99999999999",
+        "--capture out --fps", "--fps 30", "--capture", "--capture a --capture b",
+        "--capture out --fps 30 --fps 30", "--batch --batch", "--dump x --batch", "--video",
+        "--video out --capture out", "--capture out --video out --fps 30",
+        "--video a.mp4 --video b.mp4", "--video out --fps 0"})
+    expect_usage(arguments);
+  for (const char *arguments :
+       {"--capture out --from", "--from -1 --capture out", "--from x --capture out",
+        "--from nan --capture out", "--from inf --capture out", "--from ' 5' --capture out",
+        "--from 0x10 --capture out", "--from 1 --from 2 --capture out", "--dev --capture out",
+        "--dev --video out.mp4", "--dev --fps 30", "--dev --dev"})
+    expect_usage(arguments);
 }
 
 // A captured frame, decoded (RGB, rows from the top).

@@ -154,6 +154,18 @@ TEST_F(timeline_f, EndsWhenNoObjectIsActive) {
   delete demo;
 }
 
+TEST_F(timeline_f, AReplayEndsOnlyWithItsScript) {
+  // Replayed ticks do not ask the objects' Update whether they are active, so an object whose
+  // Advance says it is not (a renderer without scenes does) must not end the replay.
+  fixed_step_clock_c steps(10);
+  SetClock(&steps);
+  demo_c *demo = Start("DEMO\nAddObject idle RECORDER active=0\nWait 2\n");
+  EXPECT_TRUE(demo->SkipTo(1.5f, steps, 10));
+  EXPECT_NEAR(demo->GetCurrentTime(), 1.5f, 1e-4);
+  EXPECT_FALSE(demo->SkipTo(1.0f, steps, 10)) << "the script ends at 2 s";
+  delete demo;
+}
+
 TEST_F(timeline_f, AWrappingMillisecondCounterIsHarmless) {
   clock.now = 0xFFFFFF00u;
   demo_c *demo = Start("DEMO\nAddObject a RECORDER\nWait 10\n");

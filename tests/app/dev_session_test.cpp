@@ -1,11 +1,13 @@
 // The author's session in the process itself, on a clock of the test's: seeks land where going
-// straight there lands, a pause stops the demo time and the music, and a reload shows the
-// changed archive or, when it is broken, the last one that played.
+// straight there lands, a pause stops the demo time and the music, a reload shows the changed
+// archive or, when it is broken, the last one that played, and no fatal error of the demo ends
+// the session.
 #include "app/dev_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,12 +24,13 @@
 
 namespace {
 
-// Keeps the last frame shown.
+// Keeps the last frame shown, and counts them.
 class last_frame_c : public gl_frame_sink_c {
 public:
   void Frame(int32_t width, int32_t height, const uint8_t *rgb) override {
     pixels.assign(rgb, rgb + size_t(width) * size_t(height) * 3);
     frame_width = width;
+    count++;
   }
   // The colour at a pixel, as 0xRRGGBB (y from the top).
   uint32_t At(int x, int y) const {
@@ -36,6 +39,7 @@ public:
   }
   std::vector<uint8_t> pixels;
   int32_t frame_width = 0;
+  int count = 0;
 };
 
 // A square moving from x = -2 to x = 2 over 60 frames at 30 a second, over a backdrop of the
@@ -47,6 +51,14 @@ std::string MovingScene(const char *backdrop) {
                      "ShowCamera 1 0\nCameraMotion (unnamed) 9 1\n"
                      "0 0 -10 0 0 0 1 1 1 0 0 0 0 0\nEndBehavior 1\nBackdropColor ") +
          backdrop + "\n";
+}
+
+// How many times the text occurs in the errors.
+int Occurrences(const std::string &errors, const std::string &text) {
+  int count = 0;
+  for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
+    count++;
+  return count;
 }
 
 class dev_session_f : public ::testing::Test {
@@ -67,8 +79,13 @@ protected:
     std::filesystem::current_path(demo.Path("."));
     previous_clock = SetClock(&clock);
     previous_sink = SetGLFrameSink(&frame);
+    previous_channel = GetErrorChannel();
+    report_channel_c channel;
+    channel.buffer = &errors;
+    SetErrorChannel(channel);
   }
   ~dev_session_f() override {
+    SetErrorChannel(previous_channel);
     SetGLFrameSink(previous_sink);
     SetClock(previous_clock);
     std::filesystem::current_path(previous_directory);
@@ -81,6 +98,15 @@ protected:
     return frame;
   }
 
+  // The music object of the session's demo.
+  static const mp3_player_object_c *Music(const dev_session_c &session) {
+    for (demo_object_c *object = session.GetDemo()->GetObjects().Head(); object;
+         object = object->Next())
+      if (std::strcmp(object->GetName(), "m") == 0)
+        return static_cast<const mp3_player_object_c *>(object);
+    return nullptr;
+  }
+
   demo_run_c demo;
   window_c window;
   fixed_step_clock_c clock{30};
@@ -88,9 +114,23 @@ protected:
   std::filesystem::path previous_directory;
   clock_c *previous_clock;
   gl_frame_sink_c *previous_sink;
+  std::string errors; // what the error channel reported
+  report_channel_c previous_channel;
 };
 
 TEST_F(dev_session_f, SeekingBackAndForthLandsWhereGoingStraightThereLands) {
+  // Under the moving square, a ball of stars around the camera and a light in view whose lens
+  // flare has random streaks: both draw random numbers when the demo is built.
+  demo.Write("sky.lws", MovingScene("0 0 0") +
+                            "AddLight\nLightName Sun\nLightMotion (unnamed) 9 1\n"
+                            "1.5 1 0 0 0 0 1 1 1 0 0 0 0 0\nEndBehavior 1\n"
+                            "LightColor 255 255 255\nLightType 1\nLensFlare 1\n"
+                            "FlareIntensity 1\nLensFlareOptions 8\nFlareRandStreakInt 1\n");
+  demo.Write("sky.scn", "SCENE\nIncludeScene sky.lws\n"
+                        "AddPreProcess stars STARBALL COLOR=\"1 1 1\" RADIUS=60 STARS=3000\n");
+  demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl sky SCENE sky.scn\n"
+                           "AddEvent gl sky show PLAY\nWait 60\n");
+  demo.Pack();
   std::vector<uint8_t> straight, there_and_back, other;
   {
     dev_session_c session(&window, "K-Vale", 0.5f);
@@ -114,13 +154,11 @@ TEST_F(dev_session_f, APausedDemoNeitherMovesNorQueuesMusic) {
   dev_session_c session(&window, "K-Vale", 0.0f);
   for (int i = 0; i < 5; i++)
     Tick(session);
-  const mp3_player_object_c *music = nullptr;
-  for (demo_object_c *object = session.GetDemo()->GetObjects().Head(); object;
-       object = object->Next())
-    if (std::strcmp(object->GetName(), "m") == 0)
-      music = static_cast<const mp3_player_object_c *>(object);
+  const mp3_player_object_c *music = Music(session);
   ASSERT_NE(music, nullptr);
+  EXPECT_FALSE(music->GetWaveOutput().IsPaused());
   session.SetPaused(true);
+  EXPECT_TRUE(music->GetWaveOutput().IsPaused()) << "the sound card plays what it has queued";
   const float time = session.GetTime();
   const uint64_t queued = music->GetWaveOutput().GetSubmittedBytes();
   for (int i = 0; i < 90; i++) {
@@ -131,33 +169,134 @@ TEST_F(dev_session_f, APausedDemoNeitherMovesNorQueuesMusic) {
   EXPECT_EQ(music->GetWaveOutput().GetSubmittedBytes(), queued);
   // Going on, the three seconds paused do not count: one tick is one step.
   session.SetPaused(false);
+  EXPECT_FALSE(music->GetWaveOutput().IsPaused());
   Tick(session);
   EXPECT_NEAR(session.GetTime(), time + 1.0f / 30, 1e-5);
 }
 
 TEST_F(dev_session_f, AReloadShowsTheChangedArchiveOrTheLastGoodOne) {
-  std::string errors;
-  report_channel_c channel;
-  channel.buffer = &errors;
-  const report_channel_c previous_channel = GetErrorChannel();
-  SetErrorChannel(channel);
-  {
-    dev_session_c session(&window, "K-Vale", 0.5f);
-    EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
-    demo.Write("move.lws", MovingScene("0 255 0"));
-    demo.Pack();
-    session.Reload();
-    EXPECT_NEAR(session.GetTime(), 0.5f + 1.0f / 30, 1e-4); // where it was
-    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
-    // A broken scene: the message, then the archive that played last, at the same time.
-    demo.Write("move.lws", "LWSC\n2\n");
-    demo.Pack();
-    session.Reload();
-    EXPECT_NE(errors.find("Invalid file version!"), std::string::npos) << errors;
-    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
-    EXPECT_GT(session.GetTime(), 0.5f);
+  dev_session_c session(&window, "K-Vale", 0.5f);
+  EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+  demo.Write("move.lws", MovingScene("0 255 0"));
+  demo.Pack();
+  session.Reload();
+  EXPECT_NEAR(session.GetTime(), 0.5f + 1.0f / 30, 1e-4); // where it was
+  EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+  // A broken scene: the message, then the archive that played last, at the same time.
+  demo.Write("move.lws", "LWSC\n2\n");
+  demo.Pack();
+  session.Reload();
+  EXPECT_NE(errors.find("Invalid file version!"), std::string::npos) << errors;
+  EXPECT_FALSE(session.HasFailed());
+  EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+  EXPECT_GT(session.GetTime(), 0.5f);
+}
+
+// A demo that fails half a second in: the session holds, silent, on the last frame drawn, and
+// does not go on past the error; seeking before it plays, seeking past it fails again, and a
+// reload of the mended demo plays on from where the session stood.
+TEST_F(dev_session_f, AFatalErrorWhilePlayingHoldsTheSessionUntilASeekOrAReload) {
+  const char *start = "DEMO\nAddObject m MP3_PLAYER music.mp3\nAddObject gl GL_RENDERER\n"
+                      "AddObject gl move SCENE move.lws\nAddEvent m p PLAY\n"
+                      "AddEvent gl move show PLAY\nWait 0.5\n";
+  demo.Write("k-vale.dem", std::string(start) + "Fly 3\n");
+  demo.Pack();
+  const std::string message = "*** DEMO Error [Fly]: Unknown command!\n";
+  dev_session_c session(&window, "K-Vale", 0.0f);
+  for (int i = 0; i < 30 && !session.HasFailed(); i++)
+    Tick(session);
+  ASSERT_TRUE(session.HasFailed());
+  EXPECT_EQ(Occurrences(errors, message), 1) << errors;
+  EXPECT_NEAR(session.GetTime(), 0.5f, 0.04f);
+  ASSERT_NE(session.GetDemo(), nullptr);
+  EXPECT_TRUE(Music(session)->GetWaveOutput().IsPaused());
+  const int frames = frame.count;
+  const float time = session.GetTime();
+  session.SetPaused(false); // Space does not resume a failed demo
+  for (int i = 0; i < 5; i++) {
+    clock.Step();
+    EXPECT_FALSE(session.Tick());
   }
-  SetErrorChannel(previous_channel);
+  EXPECT_EQ(frame.count, frames);
+  EXPECT_EQ(session.GetTime(), time);
+
+  session.Seek(0.2f);
+  EXPECT_FALSE(session.HasFailed());
+  EXPECT_EQ(Tick(session).count, frames + 1);
+  EXPECT_NEAR(session.GetTime(), 0.2f + 1.0f / 30, 1e-4);
+
+  session.Seek(1.0f);
+  EXPECT_TRUE(session.HasFailed());
+  EXPECT_EQ(Occurrences(errors, message), 2) << errors;
+  EXPECT_FALSE(session.Tick());
+  // Reloading what failed reports it once more, and holds.
+  session.Reload();
+  EXPECT_TRUE(session.HasFailed());
+  EXPECT_EQ(Occurrences(errors, message), 3) << errors;
+
+  demo.Write("k-vale.dem", std::string(start) + "Wait 60\n");
+  demo.Pack();
+  session.Reload();
+  EXPECT_FALSE(session.HasFailed());
+  EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+  EXPECT_NEAR(session.GetTime(), 1.0f + 1.0f / 30, 1e-4);
+  EXPECT_EQ(Occurrences(errors, "***"), 3) << errors;
+}
+
+// A session whose first load fails keeps going with nothing to play, its copies of the archive
+// in the system's temporary directory, and a reload once the archive is mended plays; nothing
+// of the session is left behind.
+TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) {
+  const std::string temporary = demo.Path("tmp");
+  std::filesystem::create_directories(temporary);
+  const char *previous_tmpdir = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = previous_tmpdir ? previous_tmpdir : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  const std::string good = ReadFileBytes(demo.Path("k-vale.zar"));
+  struct {
+    const char *name;
+    const char *script; // null: no archive at all
+    std::string message;
+  } cases[] = {
+      {"no archive", nullptr, "*** FSHELL Error [k-vale.zar]: File does not exist!\n"},
+      {"a broken script", "DEMO\nAddObject gl GL_RENDERER\nFly 3\n",
+       "*** DEMO Error [Fly]: Unknown command!\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    std::filesystem::remove(demo.Path("k-vale.zar"));
+    if (c.script) {
+      demo.Write("k-vale.dem", c.script);
+      demo.Pack();
+    }
+    {
+      dev_session_c session(&window, "K-Vale", 0.5f);
+      EXPECT_EQ(errors, c.message);
+      EXPECT_TRUE(session.HasFailed());
+      EXPECT_EQ(session.GetDemo(), nullptr);
+      clock.Step();
+      EXPECT_FALSE(session.Tick());
+      session.Seek(1.0f);
+      EXPECT_TRUE(session.HasFailed());
+      std::vector<std::string> made;
+      for (const auto &entry : std::filesystem::directory_iterator(temporary))
+        made.push_back(entry.path().filename().string());
+      EXPECT_EQ(made.size(), 1u);
+      for (const std::string &name : made)
+        EXPECT_EQ(name.rfind("k-vale-dev-", 0), 0u) << name;
+      WriteFileBytes(demo.Path("k-vale.zar"), good);
+      session.Reload();
+      EXPECT_FALSE(session.HasFailed());
+      EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+      EXPECT_NEAR(session.GetTime(), 1.0f + 1.0f / 30, 1e-4);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
+  if (previous_tmpdir)
+    setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {

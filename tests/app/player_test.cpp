@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "tests/support/demo_run.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/music_files.h"
 
 namespace {
@@ -77,6 +78,26 @@ TEST(Player, UnknownArgumentsPrintUsageAndExitWithCode2) {
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
     EXPECT_EQ(ReadFileBytes(demo.Path("usage.txt")).rfind("usage: ", 0), 0u) << arguments;
   }
+}
+
+// The author's window outlives a fatal error of the demo: the message is shown in a box and on
+// standard error, and the window waits for the author (here, for Escape).
+TEST(Player, InDevModeAFatalErrorIsShownAndTheWindowStaysOpen) {
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nWait 0.3\nFly 3\n");
+  demo.Pack();
+  const message_box_recorder_c boxes(demo.Path("boxes"));
+  demo.arguments = "--dev";
+  // Once the message is out, the player is given a moment to end if it would; then Escape.
+  player_result_c result =
+      demo.Run("PATH='" + boxes.GetDirectory() + "':\"$PATH\"",
+               "for i in $(seq 300); do grep -q Fly stderr.txt && break; sleep 0.1; done\n"
+               "sleep 1; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid $PLAYER "
+               "--name '^K-Vale$' key --window %1 Escape");
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.errors, "\n*** DEMO Error [Fly]: Unknown command!\n");
+  EXPECT_NE(boxes.Boxes().find("--title DEMO Error --text [Fly]"), std::string::npos)
+      << boxes.Boxes();
 }
 
 // A demo that plays music (an active object) for as long as its script waits.

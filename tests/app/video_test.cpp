@@ -11,6 +11,7 @@
 #include "image/image.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/music_files.h"
 
 namespace {
@@ -158,10 +159,64 @@ TEST_F(video_f, AVideoHoldsTheCapturedFramesAndTheMusicForAsLongAsTheDemo) {
   }
 }
 
+// The sample demo as its run script packs it, made into a video at 5 frames a second (a low rate
+// keeps the test short): ffprobe finds the demo's length within a frame, the rate and the music,
+// and frames decoded from it at a few times resemble the frames a capture at the same rate
+// wrote, far more than the capture's frames of a second before.
+TEST_F(video_f, TheSampleDemoMakesAVideoAsLongAsItselfWithItsMusic) {
+  std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
+                        BinDir() + "' '" + demo.Path("k-vale.zar") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const int32_t fps = 5;
+  player_result_c capture = Run("--capture out --fps 5");
+  ASSERT_EQ(capture.exit_code, 0) << capture.errors;
+  player_result_c video = Run("--video out.mp4 --fps 5");
+  ASSERT_EQ(video.exit_code, 0) << video.errors;
+  EXPECT_TRUE(TemporariesRemoved());
+
+  // A frame a tick until the script's last "WaitFor 32".
+  const int frames = TicksToWait(32.0f, fps);
+  const double seconds = double(frames) / fps;
+  std::string probe = Probe(demo.Path("out.mp4"));
+  EXPECT_EQ(ProbedNumber(probe, "stream|codec_name=h264|codec_type=video|r_frame_rate=5/1|"
+                                "duration=32.000000|nb_frames="),
+            frames)
+      << probe;
+  EXPECT_NEAR(ProbedNumber(probe, "stream|codec_name=aac|codec_type=audio|r_frame_rate=0/0|"
+                                  "duration="),
+              seconds, 1.0 / fps)
+      << probe;
+  EXPECT_NEAR(ProbedNumber(probe, "format|duration="), seconds, 1.0 / fps) << probe;
+
+  // The crate scene, the ball with the pedestal, the tunnel and the orbit with its flare.
+  const int compared[] = {10, 45, 100, 120};
+  std::filesystem::create_directories(demo.Path("decoded"));
+  std::string select = "select='";
+  for (int frame : compared)
+    select += (frame == compared[0] ? "eq(n," : "+eq(n,") + std::to_string(frame) + ")";
+  command = "ffmpeg -v error -i '" + demo.Path("out.mp4") + "' -vf \"" + select +
+            "'\" -fps_mode passthrough '" + demo.Path("decoded") + "/%06d.png'"; // from 1
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const int pixels = 640 * 480;
+  for (int i = 0; i < 4; i++) {
+    const int frame = compared[i];
+    SCOPED_TRACE(frame);
+    std::vector<uint8_t> decoded = PngPixels(FrameName(demo.Path("decoded"), i + 1));
+    int own = DifferentPixels(decoded, PngPixels(FrameName(demo.Path("out"), frame)));
+    int earlier = DifferentPixels(decoded, PngPixels(FrameName(demo.Path("out"), frame - fps)));
+    EXPECT_LT(own, pixels / 50);
+    EXPECT_GT(earlier, 3 * own + pixels / 100);
+  }
+}
+
+// Every error ends the player with its message on standard error and no message box: a video
+// is made unattended.
 TEST_F(video_f, FfmpegMissingOrFailingEndsWithTheEngineMessage) {
-  std::filesystem::create_directories(demo.Path("nothing"));
   std::filesystem::create_directories(demo.Path("fake"));
-  const std::string fake_path = "PATH='" + demo.Path("fake") + "':\"$PATH\"";
+  const message_box_recorder_c boxes(demo.Path("boxes"));
+  const std::string boxes_path = "PATH='" + boxes.GetDirectory() + "':\"$PATH\"";
+  const std::string fake_path =
+      "PATH='" + demo.Path("fake") + "':'" + boxes.GetDirectory() + "':\"$PATH\"";
   const char *frames = "DEMO\nAddObject gl GL_RENDERER\nWait 1\n";
   const char *not_run = "DEMO\nFly 3\n"; // an error of its own, once it runs
   struct {
@@ -171,9 +226,9 @@ TEST_F(video_f, FfmpegMissingOrFailingEndsWithTheEngineMessage) {
     const char *script, *arguments;
     std::string errors_end;
   } cases[] = {
-      {"no ffmpeg on the PATH", nullptr, "PATH='" + demo.Path("nothing") + "'", not_run,
+      {"no ffmpeg on the PATH", nullptr, "PATH='" + boxes.GetDirectory() + "'", not_run,
        "--video out.mp4", "\n*** K-Vale Error [ffmpeg]: Program not found!\n"},
-      {"a file that cannot be made", nullptr, "", not_run, "--video no/such/out.mp4",
+      {"a file that cannot be made", nullptr, boxes_path, not_run, "--video no/such/out.mp4",
        "\n*** K-Vale Error [no/such/out.mp4]: Unable to create video file!\n"},
       // It ends before the first frame is through: its last ten lines of standard error show.
       {"encoding fails",
@@ -190,10 +245,10 @@ TEST_F(video_f, FfmpegMissingOrFailingEndsWithTheEngineMessage) {
        "cat >/dev/null\n",
        fake_path, frames, "--video out.mp4",
        " real time   \ncannot mux\n\n*** K-Vale Error [ffmpeg]: Failed with exit status 4!\n"},
-      {"a demo without pictures", nullptr, "", "DEMO\nWait 0.2\n", "--video out.mp4",
+      {"a demo without pictures", nullptr, boxes_path, "DEMO\nWait 0.2\n", "--video out.mp4",
        "\n*** K-Vale Error [out.mp4]: No frame was shown!\n"},
       // The encoder is stopped and its files removed.
-      {"a fatal error while encoding", nullptr, "",
+      {"a fatal error while encoding", nullptr, boxes_path,
        "DEMO\nAddObject gl GL_RENDERER\nWait 0.5\nFly 3\n", "--video out.mp4",
        "\n*** DEMO Error [Fly]: Unknown command!\n"},
   };
@@ -216,6 +271,7 @@ TEST_F(video_f, FfmpegMissingOrFailingEndsWithTheEngineMessage) {
     }
     EXPECT_TRUE(TemporariesRemoved());
     EXPECT_FALSE(std::filesystem::exists(demo.Path("out.mp4")));
+    EXPECT_EQ(boxes.Boxes(), "");
   }
 }
 
