@@ -187,7 +187,8 @@ TEST_F(capture_f, ADirectoryThatCannotBeMadeIsAnErrorBeforeAnythingPlays) {
   }
   // A missing directory is made, parents and all.
   demo.arguments = "--capture new/frames";
-  EXPECT_EQ(demo.Run().exit_code, 0);
+  player_result_c result = demo.Run();
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_TRUE(std::filesystem::is_directory(demo.Path("new/frames")));
 }
 

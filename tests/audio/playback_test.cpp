@@ -1,6 +1,8 @@
 // Plays packed demos with the real player and its disk sound driver, which writes every byte
 // that reaches the device to a file, and compares that with the mpg123 decoder's output.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,42 @@ TEST_F(PlaybackTest, RemoveEventStopsDecoding) {
   EXPECT_EQ(count % block, 0u) << "only whole blocks reach the device";
   EXPECT_GE(count, 2 * block);
   EXPECT_LE(count, 4 * block) << "decoding went on after the event was removed";
+}
+
+// Started at a time, the player seeks the music to where a run from the start has it then: a
+// PLAY event at 0 s starts the music at the first tick, one tick after the start (on the replay
+// clock 1/60 s), so after the device's leading silence come the music's samples from 1 s less a
+// tick on. The seek starts the decoder's synthesis afresh, which may change the last bit of a
+// few samples, so samples match within two steps.
+TEST_F(PlaybackTest, FromATimeTheDeviceGetsTheMusicFromThatSampleOn) {
+  std::string mp3 = demo.Path("song.mp3");
+  ASSERT_TRUE(MakeMp3(mp3, 44100, 2, 2.0));
+  std::string music = ReferencePcm(mp3);
+  demo.Write("song.mp3", ReadFileBytes(mp3));
+  demo.arguments += " --from 1";
+  std::string device = Play("DEMO\n"
+                            "AddObject music MP3_PLAYER song.mp3\n"
+                            "AddEvent music p PLAY\n"
+                            "Wait 2.5\n");
+  auto sample = [](const std::string &bytes, size_t index) {
+    return int(int16_t(uint8_t(bytes[2 * index]) | uint8_t(bytes[2 * index + 1]) << 8));
+  };
+  const size_t from = (44100 - 44100 / 60) * 2; // 16-bit values: two a sample frame
+  const size_t rest = music.size() / 2 - from;
+  size_t first = device.find_first_not_of('\0');
+  ASSERT_NE(first, std::string::npos) << "no sound reached the device";
+  ASSERT_GE(device.size() / 2, first / 2 + rest) << "the device got less than the rest";
+  // The music may start near silence: the alignment is the one of the few nearby frames that
+  // fits every sample.
+  int aligned = 0;
+  for (size_t start = first / 4 * 2 > 16 ? first / 4 * 2 - 16 : 0; start <= first / 4 * 2;
+       start += 2) {
+    size_t k = 0;
+    while (k < rest && std::abs(sample(device, start + k) - sample(music, from + k)) <= 2)
+      k++;
+    aligned += k == rest;
+  }
+  EXPECT_EQ(aligned, 1);
 }
 
 } // namespace
