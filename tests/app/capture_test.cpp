@@ -367,9 +367,7 @@ TEST_F(capture_f, FromLandsOnTheFrameAndSampleOfACaptureFromTheStart) {
 
 // The sample demo as its run script packs it, captured at 10 frames a second.
 TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
-  std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
-                        BinDir() + "' '" + demo.Path("k-vale.zar") + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  demo.PackSampleDemo();
   const int32_t fps = 10;
   player_result_c result = Capture("--capture out --fps 10");
   ASSERT_EQ(result.exit_code, 0) << result.errors;

@@ -164,9 +164,7 @@ TEST_F(video_f, AVideoHoldsTheCapturedFramesAndTheMusicForAsLongAsTheDemo) {
 // and frames decoded from it at a few times resemble the frames a capture at the same rate
 // wrote, far more than the capture's frames of a second before.
 TEST_F(video_f, TheSampleDemoMakesAVideoAsLongAsItselfWithItsMusic) {
-  std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
-                        BinDir() + "' '" + demo.Path("k-vale.zar") + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  demo.PackSampleDemo();
   const int32_t fps = 5;
   player_result_c capture = Run("--capture out --fps 5");
   ASSERT_EQ(capture.exit_code, 0) << capture.errors;
@@ -194,8 +192,9 @@ TEST_F(video_f, TheSampleDemoMakesAVideoAsLongAsItselfWithItsMusic) {
   std::string select = "select='";
   for (int frame : compared)
     select += (frame == compared[0] ? "eq(n," : "+eq(n,") + std::to_string(frame) + ")";
-  command = "ffmpeg -v error -i '" + demo.Path("out.mp4") + "' -vf \"" + select +
-            "'\" -fps_mode passthrough '" + demo.Path("decoded") + "/%06d.png'"; // from 1
+  std::string command = "ffmpeg -v error -i '" + demo.Path("out.mp4") + "' -vf \"" + select +
+                        "'\" -fps_mode passthrough '" + demo.Path("decoded") +
+                        "/%06d.png'"; // from 1
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const int pixels = 640 * 480;
   for (int i = 0; i < 4; i++) {

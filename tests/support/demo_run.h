@@ -70,6 +70,13 @@ public:
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
+  // Packs the sample demo as its run script does, into k-vale.zar.
+  void PackSampleDemo() {
+    std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
+                          BinDir() + "' '" + Path("k-vale.zar") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
   // Writes the script, packs, and runs the player.
   player_result_c Play(const std::string &script, const std::string &environment = "",
                        const std::string &driver = "") {
