@@ -7,12 +7,9 @@
 
 #include "tests/support/demo_run.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/text_search.h"
 
 namespace {
-
-bool Has(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The sample demo's objects, written by its generator into data/. Like a modeller's, some hold
 // squares and their picture is no power of two: they are packed with --prepare.

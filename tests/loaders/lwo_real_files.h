@@ -22,6 +22,7 @@
 #include "tests/support/fatal_error.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/text_search.h"
 
 namespace lwo_real_files {
 
@@ -139,10 +140,6 @@ inline expected_object_c Expect(const std::string &file) {
         std::to_string(used[k].size()) + "\nTriangles: " + std::to_string(faces[k]) + "\n");
   }
   return expected;
-}
-
-inline bool Has(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
 }
 
 class lwo_real_files_f : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "tests/loaders/studio_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_search.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ int AssimpCount(const std::string &path, const std::string &label) {
   pclose(pipe);
   const size_t at = text.find("\n" + label + ":");
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size() + 2);
-}
-
-bool Has(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
 }
 
 class studio_real_files_f : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/text_search.h"
 #include "tests/support/texture_request_renderer.h"
 
 namespace {
@@ -34,8 +35,6 @@ protected:
 
   memory_files_c files;
 };
-
-bool Has(const std::string &text, const char *part) { return text.find(part) != std::string::npos; }
 
 TEST_F(sprite_file_f, CommandsChooseThePictureItsAlphaAndTheFlags) {
   struct {

@@ -11,10 +11,10 @@
 #include "tests/loaders/lwo_real_files.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_search.h"
 
 namespace {
 
-using lwo_real_files::Has;
 using lwo_real_files::models;
 const char *cube = "3DS/cube_with_diffuse_texture.3DS"; // its map is TEST.PNG
 const char *odd_picture = lwo_real_files::image;        // 800 x 608
