@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/constants.h"
 #include "files/fshell.h"
 #include "scene/flare.h"
 #include "scene/flare_params.h"
@@ -41,11 +42,6 @@ enum : uint16_t {
 };
 
 const int32_t file_version = 3;
-const float color_scale = 1.0f / 255.0f;
-// Degrees to radians as the file's angles are converted: in double, then rounded once.
-float Radians(float degrees) {
-  return float(double(degrees) * 3.141592653589793 * 0.005555555555555555);
-}
 
 uint16_t LoadU16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -276,12 +272,12 @@ void load3ds_c::ReadSpot(light_c &light, reader_c data) {
   const vec3_c d = vec3_c(target).Sub(light.position);
   light.heading = std::atan2(d.x, d.z);
   light.pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
-  light.cone_angle = Radians(falloff);
+  light.cone_angle = DegreesToRadians(falloff);
   uint16_t id;
   reader_c child;
   while (data.NextChunk(id, child))
     if (id == CHUNK_SPOT_ROLL)
-      light.bank = -Radians(child.F32());
+      light.bank = -DegreesToRadians(child.F32());
 }
 
 void load3ds_c::AddFlare(light_c &light, float intensity) {

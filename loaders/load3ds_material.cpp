@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/constants.h"
 #include "base/strings.h"
 #include "loaders/load3ds.h"
 #include "scene/renderer.h"
@@ -40,8 +41,6 @@ enum : uint16_t {
   CHUNK_MAP_U_OFFSET = 0xA358,
   CHUNK_MAP_V_OFFSET = 0xA35A,
 };
-
-const float color_scale = 1.0f / 255.0f;
 
 } // namespace
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/constants.h"
 #include "loaders/loadlwo.h"
 #include "scene/renderer.h"
 
 namespace {
 
 const float fraction = 0.00390625f; // 16-bit fractions count 1/256
-const float color_scale = 1.0f / 255.0f;
 
 // The texture a texture sub-chunk belongs to; what "TIMG", "TFLG" and the rest apply to.
 enum texture_kind_e { TEXTURE_IGNORED, TEXTURE_COLOR, TEXTURE_TRANSPARENCY, TEXTURE_BUMP };

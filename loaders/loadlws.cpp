@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "base/constants.h"
 #include "files/fshell.h"
 #include "loaders/open_item.h"
 #include "scene/camera.h"
@@ -169,7 +170,7 @@ const int32_t motion_channels = 9;
 // Motion angles are read in degrees.
 float MotionChannel(int32_t channel, float value) {
   if (channel >= 3 && channel < 6)
-    return float(value * 3.141592653589793 * 0.005555555555555555);
+    return DegreesToRadians(value);
   return value;
 }
 
@@ -262,7 +263,7 @@ float loadlws_c::Number() {
 
 void loadlws_c::Color(float *rgb) {
   for (int i = 0; i < 3; i++)
-    rgb[i] = float(Integer() & 0xFF) * 0.003921568859368563f;
+    rgb[i] = float(Integer() & 0xFF) * color_scale;
 }
 
 timefunc_c *loadlws_c::Value(float &target, float scale) {
@@ -518,7 +519,7 @@ void loadlws_c::Keyword(std::string_view word) {
     break;
   case CONE_ANGLE:
     if (light)
-      Value(light->cone_angle, 0.017453292f);
+      Value(light->cone_angle, degree_scale);
     break;
   case SHADOW_TYPE:
     if (Integer() != 0 && light)

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/constants.h"
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
@@ -222,7 +223,7 @@ void loadscn_c::GetAngles(int n, float angles[3]) const {
   angles[0] = angles[1] = angles[2] = 0.0f;
   GetVector(n, angles);
   for (int i = 0; i < 3; i++)
-    angles[i] = float(double(angles[i]) * 3.141592653589793 * 0.005555555555555555);
+    angles[i] = DegreesToRadians(angles[i]);
 }
 
 void loadscn_c::Place(track_c &item, int how) const {

@@ -109,8 +109,7 @@ void gl_renderer_c::DrawGrid(const grid_c &grid) {
     SendCells<true>(grid.GetRectangles(), grid.GetRectangleCount(), alpha);
   } else {
     // The decal environment takes the texture's colour; only the alpha counts.
-    const float k = 1.0f / 255.0f;
-    SetColor(vec3_c(k, k, k), alpha);
+    SetColor(vec3_c(color_scale, color_scale, color_scale), alpha);
     SendCells<false>(grid.GetRectangles(), grid.GetRectangleCount(), alpha);
   }
 }

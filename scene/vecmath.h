@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/constants.h"
+
 // The engine's small math layer: three-component vectors, affine 3x4 matrices and their 4x4
 // OpenGL form, and a fast reciprocal square root. Everything works in place on single-precision
 // floats; nothing allocates and nothing reports failure.
@@ -97,9 +99,8 @@ public:
 
   // Packed colours are 0x00RRGGBB; x is red, y green, z blue.
   vec3_c &SetColor(uint32_t packed) {
-    const float k = 1.0f / 255.0f;
-    return Set(float((packed >> 16) & 0xFF) * k, float((packed >> 8) & 0xFF) * k,
-               float(packed & 0xFF) * k);
+    return Set(float((packed >> 16) & 0xFF) * color_scale,
+               float((packed >> 8) & 0xFF) * color_scale, float(packed & 0xFF) * color_scale);
   }
   uint32_t GetColor() const { return (ColorByte(x) << 16) | (ColorByte(y) << 8) | ColorByte(z); }
 
