@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/gl_renderer_type.h"
 #include "base/error.h"
 #include "files/zar.h"
 #include "platform/clock.h"
 #include "platform/gl_context.h"
 #include "platform/window.h"
+#include "timeline/gl_renderer_type.h"
 
 namespace {
 

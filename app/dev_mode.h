@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/demo.h"
 #include "app/temporary_directory.h"
 #include "platform/text_overlay.h"
+#include "timeline/demo.h"
 
 class window_c;
 class zar_c;

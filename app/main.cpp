@@ -11,20 +11,20 @@
 #include <unistd.h>
 
 #include "app/capture.h"
-#include "app/demo.h"
 #include "app/dev_mode.h"
-#include "app/gl_renderer_type.h"
 #include "app/video_export.h"
-#include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/zar.h"
 #include "loaders/open_item.h"
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "render/display_config.h"
 #include "render/headless_renderer.h"
 #include "scene/object.h"
+#include "timeline/demo.h"
+#include "timeline/display_config.h"
+#include "timeline/gl_renderer_type.h"
+#include "timeline/mp3_player.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/recording.h"
 
-#include "audio/mp3_player.h"
+#include "timeline/mp3_player.h"
 
 recording_c::recording_c(int32_t fps) : frames_per_second(fps), clock(fps) {}
 

@@ -7,9 +7,9 @@
 #include "base/error.h"
 #include "base/lists.h"
 #include "loaders/byte_reader.h"
-#include "loaders/texture_mapping.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
+#include "scene/texture_mapping.h"
 #include "scene/vecmath.h"
 
 class ifsfile_c;

@@ -11,9 +11,10 @@
 #include "base/strings.h"
 #include "files/fshell.h"
 #include "loaders/directory_scope.h"
-#include "loaders/grid.h"
 #include "loaders/open_item.h"
+#include "loaders/primitive_file.h"
 #include "scene/dots.h"
+#include "scene/grid.h"
 
 namespace {
 
@@ -441,7 +442,9 @@ void loadscn_c::AddProcess(virtual_dl_node_c<process_c> &list) {
     const int32_t rows = GetInt("V_GRID", "V");
     const int32_t columns = GetInt("H_GRID", "H");
     directory_scope_c scope(file);
-    process = new (std::nothrow) grid_c(name, renderer, scene, columns, rows, scope.Name(), fade);
+    process = new (std::nothrow)
+        grid_c(name, scene, columns, rows,
+               std::unique_ptr<rt_object_c>(LoadRtObject(scope.Name(), renderer)), fade);
   } else {
     FatalError(module, kind, "Unknown process!");
   }

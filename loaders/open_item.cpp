@@ -11,8 +11,8 @@
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
+#include "loaders/sprite_file.h"
 #include "scene/scene.h"
-#include "scene/sprite.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ object_c *OpenItem(const char *file_name, renderer_c *renderer) {
     LoadScene(*format, *scene, file, renderer);
     return scene.release();
   }
-  if (sprite_c::IsSpriteFile(*file)) {
+  if (IsSpriteFile(*file)) {
     std::unique_ptr<sprite_c> sprite(new sprite_c(file->GetPath()));
-    sprite->Load(*file, renderer);
+    LoadSprite(*sprite, *file, renderer);
     return sprite.release();
   }
   FatalError(module, file_name, "Unknown file format!");

@@ -2,11 +2,11 @@
 // points, and the textured cells of a ray-cast grid. Every state change goes through the state
 // cache; geometry is sent in immediate mode.
 
-#include "loaders/grid.h"
 #include "render/gl_api.h"
 #include "render/gl_renderer.h"
 #include "scene/camera.h"
 #include "scene/dots.h"
+#include "scene/grid.h"
 #include "scene/material.h"
 
 void gl_renderer_c::BeginScreenQuad() {

@@ -8,8 +8,6 @@
 #include "scene/material.h"
 #include "scene/object.h"
 
-class ifsfile_c;
-
 // A textured square, two units wide, that always faces the camera. Its picture is one image map
 // named by a sprite command file ("SPRITE" and then "ColorMap", "TransparencyMap",
 // "OpacityMap", "DepthTest", "Additive"). Lens flares derive from it and draw the same way.
@@ -22,13 +20,6 @@ public:
 
   // Visible only: not lit, not fogged. The rectangle runs from (-1, -1) to (1, 1) at z = 0.
   explicit sprite_c(const char *sprite_name);
-
-  // True when the file is a command file whose first command is exactly "SPRITE".
-  static bool IsSpriteFile(const ifsfile_c &file);
-  // Reads the commands after "SPRITE" and acquires the colour map from the renderer's image
-  // cache. Errors go through the command reader ("Unknown command!", "Color map is
-  // undefined!"); a file that is no sprite file is "Unknown file format!" (module "K7R").
-  void Load(const ifsfile_c &file, renderer_c *renderer);
 
   // Rotation and scale of its own; the position follows the parent's position only.
   void Update(transformation_c *parent) override;

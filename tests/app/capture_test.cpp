@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "app/demo.h"
 #include "image/decoders.h"
 #include "image/image.h"
 #include "platform/clock.h"
@@ -18,6 +17,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/music_files.h"
+#include "timeline/demo.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_renderer_type.h"
-#include "audio/mp3_player.h"
 #include "platform/clock.h"
 #include "platform/gl_context.h"
 #include "platform/window.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/music_files.h"
+#include "timeline/gl_renderer_type.h"
+#include "timeline/mp3_player.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // through a primitive every frame, their texture coordinates and brightness, and what an opaque
 // grid does to its scene's clearing.
 
-#include "loaders/grid.h"
+#include "loaders/primitive_file.h"
+#include "scene/grid.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,10 @@ TEST_F(grid_f, PrimitiveFilesAndSizesThatFailAreFatal) {
   files.files["ball.rto"] = "RTOBJECT\nSphere R=2\nColorMap pic.png\n";
   files.files["empty.rto"] = "RTOBJECT\n";
   auto load = [&](const char *file, int32_t columns, int32_t rows) {
-    return FatalErrorOf([&] { grid_c("Tunnel", &renderer, &scene, columns, rows, file, 0.0f); });
+    return FatalErrorOf([&] {
+      grid_c("Tunnel", &scene, columns, rows,
+             std::unique_ptr<rt_object_c>(LoadRtObject(file, &renderer)), 0.0f);
+    });
   };
   EXPECT_EQ(load("ball.rto", 8, 6), "no error");
   EXPECT_EQ(renderer.GetImageCacheCount(), 1);

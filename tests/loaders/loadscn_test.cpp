@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "files/fshell.h"
-#include "loaders/grid.h"
 #include "loaders/open_item.h"
 #include "render/headless_renderer.h"
 #include "scene/dots.h"
+#include "scene/grid.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/fatal_error.h"

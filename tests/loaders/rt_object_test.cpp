@@ -1,4 +1,4 @@
-#include "loaders/rt_object.h"
+#include "loaders/primitive_file.h"
 
 #include <cmath>
 #include <memory>

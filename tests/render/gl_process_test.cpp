@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "fake_textures.h"
-#include "loaders/grid.h"
 #include "recorded_gl_renderer.h"
 #include "scene/camera.h"
 #include "scene/dots.h"
 #include "scene/fog.h"
+#include "scene/grid.h"
 #include "scene/scene.h"
 
 namespace {

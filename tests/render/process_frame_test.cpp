@@ -10,7 +10,8 @@
 
 #include "files/fshell.h"
 #include "gl_frame.h"
-#include "loaders/grid.h"
+#include "loaders/primitive_file.h"
+#include "scene/grid.h"
 #include "scene/process.h"
 #include "test_meshes.h"
 #include "tests/image/image_files.h"
@@ -80,7 +81,9 @@ TEST_F(process_frame_f, AGridOverATexturedFloorRecedesToTheHorizon) {
   files.files["floor.rto"] = "RTOBJECT\nPlane A=0 B=1 C=0 D=1\n"
                              "ColorMap stripes.png MIPMAPPING=0 FILTERING=0\n"
                              "Mapping PLANAR SIZE={2 2 2}\n";
-  scene.pre_processes.Append(new grid_c("floor", &renderer, &scene, 64, 96, "floor.rto", 0.0f));
+  scene.pre_processes.Append(
+      new grid_c("floor", &scene, 64, 96,
+                 std::unique_ptr<rt_object_c>(LoadRtObject("floor.rto", &renderer)), 0.0f));
   scene.objects.DeleteAll();
   Render();
 

@@ -1,4 +1,4 @@
-#include "audio/mp3_player.h"
+#include "timeline/mp3_player.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "render/gl_renderer_object.h"
+#include "timeline/gl_renderer_object.h"
 
 #include "base/error.h"
 #include "base/strings.h"
 #include "loaders/open_item.h"
-#include "render/display_config.h"
 #include "render/gl_renderer.h"
 #include "scene/scene.h"
 #include "script/script.h"
+#include "timeline/display_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "loaders/grid.h"
+#include "scene/grid.h"
 
 #include <new>
 #include <ostream>
@@ -19,11 +19,6 @@ template <class item_t> item_t *Allocate(int64_t count) {
 }
 
 } // namespace
-
-grid_c::grid_c(const char *process_name, renderer_c *renderer, scene_c *scene, int32_t grid_columns,
-               int32_t grid_rows, const char *file_name, float fade)
-    : grid_c(process_name, scene, grid_columns, grid_rows,
-             std::unique_ptr<rt_object_c>(LoadRtObject(file_name, renderer)), fade) {}
 
 grid_c::grid_c(const char *process_name, scene_c *scene, int32_t grid_columns, int32_t grid_rows,
                std::unique_ptr<rt_object_c> grid_primitive, float fade)

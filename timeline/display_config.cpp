@@ -1,4 +1,4 @@
-#include "render/display_config.h"
+#include "timeline/display_config.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/error.h"
-#include "script/demo_object.h"
 #include "script/script.h"
+#include "timeline/demo_object.h"
 
 class window_c;
 class demo_c;

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "app/demo.h"
-#include "app/gl_renderer_type.h"
 #include "script/script.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/music_files.h"
+#include "timeline/demo.h"
+#include "timeline/gl_renderer_type.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/lists.h"
-#include "render/display_config.h"
-#include "script/demo_object.h"
+#include "timeline/demo_object.h"
+#include "timeline/display_config.h"
 
 class gl_renderer_c;
 class renderer_c;

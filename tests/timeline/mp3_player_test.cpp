@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/demo.h"
-#include "audio/mp3_player.h"
 #include "base/error.h"
 #include "files/fshell.h"
 #include "script/script.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/music_files.h"
+#include "timeline/demo.h"
+#include "timeline/mp3_player.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "platform/gl_context.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "recorded_gl_renderer.h"
-#include "render/gl_renderer_object.h"
 #include "scene/envelope.h"
 #include "scene/scene.h"
 #include "scene/vecmath.h"
 #include "script/script.h"
+#include "tests/render/recorded_gl_renderer.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
+#include "timeline/gl_renderer_object.h"
 
 namespace {
 

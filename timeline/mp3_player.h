@@ -6,7 +6,7 @@
 #include "audio/wave_file.h"
 #include "files/fshell.h"
 #include "platform/wave_output.h"
-#include "script/demo_object.h"
+#include "timeline/demo_object.h"
 
 class demo_c;
 class script_c;

@@ -1,4 +1,4 @@
-#include "scene/sprite.h"
+#include "loaders/sprite_file.h"
 
 #include <functional>
 #include <string>
@@ -30,7 +30,7 @@ protected:
   void Load(sprite_c &sprite, const std::string &text, renderer_c &renderer) {
     files.files["glow.spr"] = text;
     ifsfile_c file("glow.spr");
-    sprite.Load(file, &renderer);
+    LoadSprite(sprite, file, &renderer);
   }
 
   memory_files_c files;
@@ -125,7 +125,7 @@ TEST_F(sprite_file_f, RecognisedByItsFirstCommand) {
     SCOPED_TRACE(c.text);
     files.files["glow.spr"] = c.text;
     ifsfile_c file("glow.spr");
-    EXPECT_EQ(sprite_c::IsSpriteFile(file), c.sprite);
+    EXPECT_EQ(IsSpriteFile(file), c.sprite);
   }
 }
 

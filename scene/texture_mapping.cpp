@@ -1,4 +1,4 @@
-#include "loaders/texture_mapping.h"
+#include "scene/texture_mapping.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/demo.h"
 #include "platform/clock.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/memory_files.h"
+#include "timeline/demo.h"
 
 namespace {
 

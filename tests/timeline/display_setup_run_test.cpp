@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "render/display_config.h"
 #include "tests/support/demo_run.h"
+#include "timeline/display_config.h"
 
 namespace {
 

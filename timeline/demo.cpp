@@ -1,4 +1,4 @@
-#include "app/demo.h"
+#include "timeline/demo.h"
 
 #include <cmath>
 #include <cstring>

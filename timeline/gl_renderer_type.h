@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "script/demo_object.h"
+#include "timeline/demo_object.h"
 
 class demo_c;
 class script_c;

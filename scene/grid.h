@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <memory>
 
-#include "loaders/rt_object.h"
-#include "loaders/texture_mapping.h"
 #include "scene/process.h"
+#include "scene/rt_object.h"
+#include "scene/texture_mapping.h"
 
 // A grid over the screen that shows a ray-traced primitive: every frame each of its
 // (columns + 1) x (rows + 1) vertices is placed where the ray from the camera through it meets
@@ -36,11 +36,7 @@ public:
     vertex_c corners[4];
   };
 
-  // Loads the primitive file, named relative to the current directory, with the renderer's
-  // image cache; its errors are the primitive file's.
-  grid_c(const char *process_name, renderer_c *renderer, scene_c *scene, int32_t grid_columns,
-         int32_t grid_rows, const char *file_name, float fade);
-  // Over a primitive that is already loaded, which it takes. Vertices and cells that cannot be
+  // Over a loaded primitive, which it takes. Vertices and cells that cannot be
   // allocated (a negative count among them) are the fatal error "Out of memory!" with module
   // "K7R" and the name.
   grid_c(const char *process_name, scene_c *scene, int32_t grid_columns, int32_t grid_rows,

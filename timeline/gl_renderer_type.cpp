@@ -1,10 +1,10 @@
-#include "app/gl_renderer_type.h"
+#include "timeline/gl_renderer_type.h"
 
-#include "app/demo.h"
 #include "base/error.h"
 #include "base/strings.h"
-#include "render/gl_renderer_object.h"
 #include "script/script.h"
+#include "timeline/demo.h"
+#include "timeline/gl_renderer_object.h"
 
 int32_t ReadTexturePacking(const script_c &script) {
   static const char *const methods[] = {"DEFAULT", "BEST_QUALITY", "OPTIMAL", "SMALLEST_SIZE"};
