@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "bench/no_op_gl.h"
-#include "loaders/grid.h"
 #include "render/headless_renderer.h"
 #include "scene/camera.h"
+#include "scene/grid.h"
 #include "scene/scene.h"
 #include "tests/render/fake_textures.h"
 

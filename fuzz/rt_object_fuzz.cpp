@@ -2,7 +2,7 @@
 // fan of rays as the grid process casts them.
 
 #include "fuzz/playing.h"
-#include "loaders/rt_object.h"
+#include "loaders/primitive_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_files_c files(data, size);

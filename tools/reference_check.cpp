@@ -16,10 +16,10 @@
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
-#include "loaders/rt_object.h"
+#include "loaders/primitive_file.h"
+#include "loaders/sprite_file.h"
 #include "render/headless_renderer.h"
 #include "scene/scene.h"
-#include "scene/sprite.h"
 #include "script/script.h"
 #include "tools/tree_access.h"
 
@@ -159,10 +159,10 @@ void reference_walk_c::Item(const char *name, const std::string &named_by) {
     });
   else if (IsScene(*file))
     Scene(file, name);
-  else if (sprite_c::IsSpriteFile(*file))
+  else if (IsSpriteFile(*file))
     Load(*file, [&](renderer_c &renderer) {
       sprite_c sprite(file->GetPath());
-      sprite.Load(*file, &renderer);
+      LoadSprite(sprite, *file, &renderer);
     });
   else
     FatalError(module, name, "Unknown file format!");
@@ -268,8 +268,8 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
       SetDirectory("");
       const ifsfile_c file(source.name.c_str());
       const bool primitive = !scenes && IsRtObjectFile(file);
-      if (IsScene(file) != scenes || (!scenes && !primitive && !loadlwo_c::check_header(file) &&
-                                      !sprite_c::IsSpriteFile(file)))
+      if (IsScene(file) != scenes ||
+          (!scenes && !primitive && !loadlwo_c::check_header(file) && !IsSpriteFile(file)))
         continue;
       const auto open = [&](const char *name) {
         if (primitive)
