@@ -24,7 +24,6 @@ const float seek_step = 5.0f;
 dev_session_c::dev_session_c(window_c *session_window, const char *session_title, float from)
     : window(session_window), title(session_title), directory("k-vale-dev"),
       last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
-  SetRenderersInWindow(true);
   try {
     TakeArchive();
     Start();
@@ -37,7 +36,6 @@ dev_session_c::~dev_session_c() {
   ShowOverlay(false);
   demo.reset();
   archive.reset();
-  SetRenderersInWindow(false);
 }
 
 // Removes a copy of the archive, if there is one by the name, and forgets the name.
@@ -79,7 +77,7 @@ void dev_session_c::RestoreArchive() {
 void dev_session_c::Start() {
   if (!archive)
     return;
-  demo = StartDemo(window, title, script_name, last_time);
+  demo = StartDemo({window, title, true}, script_name, last_time);
   failed = false;
   if (demo && paused) {
     UpdateOverlay();
@@ -177,9 +175,9 @@ void dev_session_c::ShowOverlay(bool on) {
     return;
   overlay_on = on;
   if (on)
-    previous_overlay = SetGLOverlay(&overlay);
+    overlay_installed.emplace(&overlay);
   else
-    SetGLOverlay(previous_overlay);
+    overlay_installed.reset();
 }
 
 void dev_session_c::UpdateOverlay() {

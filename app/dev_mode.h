@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/temporary_directory.h"
@@ -77,7 +78,7 @@ private:
   bool failed = false;
   text_overlay_c overlay;
   bool overlay_on = false;
-  gl_overlay_c *previous_overlay = nullptr;
+  std::optional<gl_overlay_scope_c> overlay_installed;
   float frame_ms = 0.0f, fps = 0.0f;
   int frames_counted = 0;
   uint32_t count_start = 0;

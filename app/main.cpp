@@ -38,9 +38,9 @@ const uint32_t idle_wait_ms = 4; // short next to any wait a script or the music
 void RunDemo(recording_c *recording, float from) {
   window_c window(app_name);
   std::unique_ptr<demo_c> demo =
-      recording ? StartDemo(&window, app_name, "k-vale.dem", from, &recording->GetClock(),
+      recording ? StartDemo({&window, app_name}, "k-vale.dem", from, &recording->GetClock(),
                             recording->GetFramesPerSecond())
-                : StartDemo(&window, app_name, "k-vale.dem", from);
+                : StartDemo({&window, app_name}, "k-vale.dem", from);
   if (!demo)
     return;
   RaiseThreadPriority();
@@ -190,9 +190,9 @@ int main(int argc, char **argv) {
   report_channel_c channel;
   channel.stream = stderr;
   channel.window = !arguments.batch && !arguments.capture && !arguments.video && !dump;
-  SetWarningChannel(channel);
-  SetErrorChannel(channel);
-  SetMessageBoxHandler(ShowMessageBox);
+  warning_channel_scope_c warnings(channel);
+  error_channel_scope_c errors(channel);
+  message_box_scope_c boxes(ShowMessageBox);
   demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
   demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/gl_context.h"
+#include "timeline/mp3_player.h"
 
 // A recording of the demo: while it records, the program runs on a clock that steps exactly
 // 1/fps seconds per tick (Step), every frame shown is handed to Record, and the music goes into
@@ -48,9 +50,10 @@ private:
   int32_t frames_per_second;
   fixed_step_clock_c clock;
   std::string sound_name; // the music capture keeps the name by reference
-  bool begun = false;
-  clock_c *previous_clock = nullptr;
-  gl_frame_sink_c *previous_sink = nullptr;
+  // Installed by Begin; they go in the opposite order: the music, the frame sink, the clock.
+  std::optional<clock_scope_c> clock_installed;
+  std::optional<gl_frame_sink_scope_c> sink_installed;
+  std::optional<music_capture_scope_c> music_installed;
   uint32_t steps = 0;
   uint32_t frames = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -69,11 +70,20 @@ void ReportError(const fatal_error_c &error) {
   Show(error_channel, true, error.Module(), error.Item(), error.Message());
 }
 
-void SetWarningChannel(const report_channel_c &channel) { warning_channel = channel; }
-void SetErrorChannel(const report_channel_c &channel) { error_channel = channel; }
+report_channel_c warning_channel_setting_c::Install(report_channel_c channel) {
+  std::swap(channel, warning_channel);
+  return channel;
+}
+report_channel_c error_channel_setting_c::Install(report_channel_c channel) {
+  std::swap(channel, error_channel);
+  return channel;
+}
 report_channel_c GetWarningChannel() { return warning_channel; }
 report_channel_c GetErrorChannel() { return error_channel; }
-void SetMessageBoxHandler(message_box_handler_t handler) { message_box_handler = handler; }
+message_box_handler_t message_box_setting_c::Install(message_box_handler_t handler) {
+  std::swap(handler, message_box_handler);
+  return handler;
+}
 
 std::string FormatReportLine(const char *module, const char *word, const char *item,
                              const char *message) {

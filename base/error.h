@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "base/scoped_setting.h"
+
 // A fatal error: the module that raised it, the item it concerns (usually a file name; may be
 // absent) and one of the engine's fixed messages. Raising one unwinds to the process entry,
 // which closes the window, shows the message and exits with code 255.
@@ -48,14 +50,30 @@ struct report_channel_c {
   bool window = false;
 };
 
-void SetWarningChannel(const report_channel_c &channel);
-void SetErrorChannel(const report_channel_c &channel);
+// Where warnings and fatal errors go: standard error until a scope installs other outputs.
+class warning_channel_setting_c {
+  friend class scoped_setting_c<warning_channel_setting_c>;
+  using value_t = report_channel_c;
+  static report_channel_c Install(report_channel_c channel);
+};
+class error_channel_setting_c {
+  friend class scoped_setting_c<error_channel_setting_c>;
+  using value_t = report_channel_c;
+  static report_channel_c Install(report_channel_c channel);
+};
+using warning_channel_scope_c = scoped_setting_c<warning_channel_setting_c>;
+using error_channel_scope_c = scoped_setting_c<error_channel_setting_c>;
 report_channel_c GetWarningChannel();
 report_channel_c GetErrorChannel();
 
 // Shows a message box; installed by the process entry (the base layer knows no window system).
 using message_box_handler_t = void (*)(const char *caption, const char *text, bool is_error);
-void SetMessageBoxHandler(message_box_handler_t handler);
+class message_box_setting_c {
+  friend class scoped_setting_c<message_box_setting_c>;
+  using value_t = message_box_handler_t;
+  static message_box_handler_t Install(message_box_handler_t handler);
+};
+using message_box_scope_c = scoped_setting_c<message_box_setting_c>;
 
 // Formats a report line for a buffer or stream: "*** MODULE WORD [ITEM]: MESSAGE\n" with the
 // module and the item left out when absent.

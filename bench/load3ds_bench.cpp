@@ -97,7 +97,6 @@ public:
     }
     if (chdir(directory.c_str()) != 0)
       std::abort();
-    SetDirectory("");
   }
   ~files_c() { std::filesystem::remove_all(directory); }
   std::filesystem::path directory;

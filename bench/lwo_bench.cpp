@@ -60,7 +60,6 @@ public:
 void BM_LoadLwo(benchmark::State &state) {
   object_file_c object;
   headless_renderer_c renderer;
-  SetDirectory("");
   for (auto _ : state) {
     ifsfile_c file("sheet.lwo");
     std::unique_ptr<mesh_c> mesh(loadlwo_c::Load(file, &renderer));
@@ -79,7 +78,6 @@ uint32_t Swap32(const uint8_t *p) {
 // The least any loader does: the bytes read, the chunks walked, points and polygons swapped.
 void BM_LoadLwoFloor(benchmark::State &state) {
   object_file_c object;
-  SetDirectory("");
   for (auto _ : state) {
     ifsfile_c file("sheet.lwo");
     std::vector<float> coordinates;

@@ -39,7 +39,9 @@ void DropLastComponent() {
 
 } // namespace
 
-void SetDirectory(const char *text) {
+std::string directory_setting_c::Install(const std::string &new_directory) {
+  std::string previous = directory;
+  const char *text = new_directory.c_str();
   size_t length = std::strlen(text);
   if (length == 0 || text[length - 1] == '\\') {
     std::strncpy(directory, text, max_directory);
@@ -50,6 +52,7 @@ void SetDirectory(const char *text) {
     directory[length] = '\\';
     directory[length + 1] = 0;
   }
+  return previous;
 }
 
 void ChangeDirectory(const char *text) {
@@ -83,7 +86,7 @@ const char *GetDirectory() { return directory; }
 
 illaccess_c *GetFileAccess() { return current_access; }
 
-illaccess_c *SetFileAccess(illaccess_c *access) {
+illaccess_c *file_access_setting_c::Install(illaccess_c *access) {
   illaccess_c *previous = current_access;
   current_access = access ? access : &disk_access;
   return previous;

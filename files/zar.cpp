@@ -69,13 +69,10 @@ zar_c::zar_c(const char *file_name) : illfile_c(file_name), error_c("ZAR", file_
     delete[] directory;
     throw;
   }
-  previous_access = SetFileAccess(this);
+  mounted.emplace(this);
 }
 
-zar_c::~zar_c() {
-  SetFileAccess(previous_access);
-  delete[] directory;
-}
+zar_c::~zar_c() { delete[] directory; }
 
 // Decodes the record at the offset. Every record has been checked at mounting, so the
 // record, its name and its data lie inside the directory and the file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -51,7 +52,7 @@ private:
   zar_entry_c Find(const char *path) const;
   int32_t Inflate(const zar_entry_c &entry, const char *item, void *buffer);
 
-  illaccess_c *previous_access = nullptr;
+  std::optional<file_access_scope_c> mounted; // once the directory has been checked
   uint8_t *directory = nullptr;
   uint32_t directory_size = 0;
   int32_t entry_count = 0;

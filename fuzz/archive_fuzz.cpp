@@ -8,7 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const scratch_file_c file(".zar");
   file.Write(data, size);
-  SetDirectory("");
   ExpectingFatalErrors([&] {
     zar_c archive(file.Path());
     for (const zar_entry_c &entry : archive.GetEntries())

@@ -60,10 +60,7 @@ public:
   static constexpr const char *input_name = "input";
 
   fuzz_files_c(const uint8_t *data, size_t size)
-      : input(reinterpret_cast<const char *>(data), size), previous(SetFileAccess(this)) {
-    SetDirectory("");
-  }
-  ~fuzz_files_c() override { SetFileAccess(previous); }
+      : input(reinterpret_cast<const char *>(data), size), installed(this) {}
 
   std::map<std::string, std::string> files;
 
@@ -97,5 +94,5 @@ private:
   }
 
   std::string input;
-  illaccess_c *previous;
+  file_access_scope_c installed;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "files/fshell.h"
@@ -16,24 +17,14 @@ public:
     const char *backslash = std::strrchr(argument, '\\');
     if (!backslash)
       return;
-    saved = GetDirectory();
-    restore = true;
     name = backslash + 1;
     const std::string part(argument,
                            std::min(size_t(backslash - argument) + 1, max_directory_part));
-    try {
-      ChangeDirectory(part.c_str());
-    } catch (...) {
-      SetDirectory(saved.c_str());
-      throw;
-    }
+    restore.emplace(GetDirectory());
+    ChangeDirectory(part.c_str());
   }
   directory_scope_c(const directory_scope_c &) = delete;
   directory_scope_c &operator=(const directory_scope_c &) = delete;
-  ~directory_scope_c() {
-    if (restore)
-      SetDirectory(saved.c_str());
-  }
 
   const char *Name() const { return name; }
 
@@ -41,6 +32,5 @@ private:
   static constexpr size_t max_directory_part = 130;
 
   const char *name;
-  std::string saved;
-  bool restore = false;
+  std::optional<current_directory_scope_c> restore; // the directory before, while moved
 };

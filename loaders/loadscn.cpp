@@ -435,7 +435,8 @@ void loadscn_c::AddProcess(virtual_dl_node_c<process_c> &list) {
     const float radius = GetFloat("RADIUS", "R");
     GetVector("CENTER", "C", &center.x, &center.x);
     const int32_t stars = GetInt("STARS", "S");
-    process = new (std::nothrow) starball_c(name, stars, center, radius, color, color2);
+    process = new (std::nothrow) starball_c(name, stars, center, radius, color, color2,
+                                            renderer->GetRandomStates().starballs);
   } else if (EqualsNoCase(kind, "GRID")) {
     const char *file = GetString(3);
     const float fade = GetFloat("FADE_WITH_DISTANCE", "FADE", 0.0f);

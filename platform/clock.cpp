@@ -21,7 +21,7 @@ double ElapsedSeconds(uint32_t earlier, uint32_t later) {
   return current_clock->Seconds(earlier, later);
 }
 
-clock_c *SetClock(clock_c *clock) {
+clock_c *clock_setting_c::Install(clock_c *clock) {
   clock_c *previous = current_clock;
   current_clock = clock ? clock : &system_clock;
   return previous;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/scoped_setting.h"
+
 // The 32-bit millisecond clock (it wraps like the Windows multimedia timer) and the sleep that
 // goes with it. Tests install a clock of their own, and so do captures (fixed_step_clock_c).
 class clock_c {
@@ -21,8 +23,14 @@ void SleepMilliseconds(uint32_t milliseconds);
 // Seconds between two readings of GetMilliseconds.
 double ElapsedSeconds(uint32_t earlier, uint32_t later);
 
-// Installs a clock and returns the previous one; null puts the system clock back.
-clock_c *SetClock(clock_c *clock);
+// The program's clock: the system clock unless a clock_scope_c installs another one (null
+// installs the system clock).
+class clock_setting_c {
+  friend class scoped_setting_c<clock_setting_c>;
+  using value_t = clock_c *;
+  static clock_c *Install(clock_c *clock);
+};
+using clock_scope_c = scoped_setting_c<clock_setting_c>;
 
 // A clock that stands still until it is told to step, each step exactly 1/steps_per_second
 // seconds, and whose sleeps return at once: a demo run on it shows the same thing at every tick

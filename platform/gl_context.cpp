@@ -103,13 +103,13 @@ void SwapGLBuffers(window_c &window) {
 
 uint32_t GetGLSwapCount() { return swap_count; }
 
-gl_overlay_c *SetGLOverlay(gl_overlay_c *new_overlay) {
+gl_overlay_c *gl_overlay_setting_c::Install(gl_overlay_c *new_overlay) {
   gl_overlay_c *previous = overlay;
   overlay = new_overlay;
   return previous;
 }
 
-gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink) {
+gl_frame_sink_c *gl_frame_sink_setting_c::Install(gl_frame_sink_c *sink) {
   gl_frame_sink_c *previous = frame_sink;
   frame_sink = sink;
   return previous;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/scoped_setting.h"
+
 class window_c;
 
 // OpenGL pixel formats, contexts and buffer swaps on the program's window.
@@ -43,8 +45,13 @@ public:
   virtual void Frame(int32_t width, int32_t height, const uint8_t *rgb) = 0;
 };
 
-// Installs a frame sink and returns the previous one; null installs none.
-gl_frame_sink_c *SetGLFrameSink(gl_frame_sink_c *sink);
+// The frame sink, none until a scope installs one (null installs none).
+class gl_frame_sink_setting_c {
+  friend class scoped_setting_c<gl_frame_sink_setting_c>;
+  using value_t = gl_frame_sink_c *;
+  static gl_frame_sink_c *Install(gl_frame_sink_c *sink);
+};
+using gl_frame_sink_scope_c = scoped_setting_c<gl_frame_sink_setting_c>;
 
 // Draws over every frame just before it is shown (and before a frame sink reads it back), in
 // the current context, leaving the context's state as it found it.
@@ -54,5 +61,10 @@ public:
   virtual void Draw(int32_t width, int32_t height) = 0;
 };
 
-// Installs an overlay and returns the previous one; null installs none.
-gl_overlay_c *SetGLOverlay(gl_overlay_c *overlay);
+// The overlay, none until a scope installs one (null installs none).
+class gl_overlay_setting_c {
+  friend class scoped_setting_c<gl_overlay_setting_c>;
+  using value_t = gl_overlay_c *;
+  static gl_overlay_c *Install(gl_overlay_c *overlay);
+};
+using gl_overlay_scope_c = scoped_setting_c<gl_overlay_setting_c>;

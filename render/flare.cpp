@@ -15,10 +15,8 @@ namespace {
 const char *module = "IMAGE";
 const double TWO_PI = 6.283185307179586;
 
-// The random state shared by every flare picture of the run. Only its low 16 bits take part.
-uint32_t random_state = flare_random_start;
-
-uint32_t NextRandom() {
+// Moves the run's random state on; only its low 16 bits take part.
+uint32_t NextRandom(uint32_t &random_state) {
   random_state = (random_state * 22695477u + 1u) & 0xFFFFu;
   return random_state;
 }
@@ -200,7 +198,7 @@ rgb_c StreakColor(uint32_t color, float intensity) {
           std::trunc(c.blue * intensity)};
 }
 
-void Draw(image_c &image, const flare_params_c &params) {
+void Draw(image_c &image, const flare_params_c &params, uint32_t &random_state) {
   if (image.width <= 0 || image.height <= 0)
     return;
   flare_picture_c picture(image);
@@ -235,25 +233,23 @@ void Draw(image_c &image, const flare_params_c &params) {
       params.streak_intensity != 0.0f) {
     rgb_c color = StreakColor(params.color, params.streak_intensity);
     for (int32_t i = 0; i < params.streak_count; i++)
-      picture.Streak(TWO_PI * NextRandom() / 65536.0, params.streak_width,
+      picture.Streak(TWO_PI * NextRandom(random_state) / 65536.0, params.streak_width,
                      params.streak_length * params.scale, color);
   }
 }
 
 } // namespace
 
-void SetFlareRandomState(uint32_t state) { random_state = state; }
-
-void DrawFlare(image_c &image, const flare_params_c &params) {
+void DrawFlare(image_c &image, const flare_params_c &params, uint32_t &random_state) {
   if (image.pad != 0)
     FatalError(module, nullptr, "Modulo must be 0!");
   if (image.depth == 32) {
-    Draw(image, params);
+    Draw(image, params, random_state);
     return;
   }
   image_c picture;
   picture.Create(image.width, image.height, 32, 0);
-  Draw(picture, params);
+  Draw(picture, params, random_state);
   picture.Convert(image.depth);
   image.Swap(picture);
 }

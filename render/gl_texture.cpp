@@ -142,6 +142,7 @@ renderer_c::texture_c *gl_renderer_c::CreateSpecularMapTexture(float glossiness)
 }
 
 renderer_c::texture_c *gl_renderer_c::CreateFlareTexture(const flare_params_c &params) {
-  return MakePictureTexture("Flare", flare_size,
-                            [&params](image_c &image) { DrawFlare(image, params); });
+  return MakePictureTexture("Flare", flare_size, [this, &params](image_c &image) {
+    DrawFlare(image, params, GetRandomStates().flare_streaks);
+  });
 }

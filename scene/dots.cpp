@@ -24,10 +24,9 @@ void dots_c::Dump(std::ostream &out) {
   out << "DOTS \"" << GetName() << "\"\nPoints: " << count << '\n';
 }
 
-starball_c::generator_c starball_c::generator;
-
 starball_c::starball_c(const char *process_name, int32_t star_count, const vec3_c &center,
-                       float radius, const vec3_c &color, const vec3_c &color2)
+                       float radius, const vec3_c &color, const vec3_c &color2,
+                       generator_c &generator)
     : dots_c(process_name, star_count) {
   const float whole_turn = 6.2831855f, half_turn = 3.1415927f;
   vec3_c difference = color2;

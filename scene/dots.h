@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "scene/process.h"
+#include "scene/random_states.h"
 #include "scene/vecmath.h"
 
 // Coloured points fixed in world space, drawn every frame through the scene's camera without
@@ -36,25 +37,10 @@ protected:
 // random direction, its colour a random mix of the two colours.
 class starball_c : public dots_c {
 public:
-  // The random numbers of star balls: two 32-bit linear congruential states, both 0 at first;
-  // each draw steps both and gives the low 16 bits of their product as a fraction of 65536.
-  class generator_c {
-  public:
-    float Next() {
-      a = a * 134775813u + 22695477u;
-      b = b * 22695477u + 134775813u;
-      return float((a * b) & 0xFFFFu) / 65536.0f;
-    }
+  using generator_c = random_states_c::starball_generator_c;
 
-    uint32_t a = 0;
-    uint32_t b = 0;
-  };
-
-  // One generator for all the star balls of a run, so two made with equal parameters differ.
-  static generator_c generator;
-
-  // Fills the points with four draws each: the distance, the turn about y (a whole turn), the
-  // turn about x (half a turn) and the colour mix.
+  // Fills the points with four draws each of the run's generator: the distance, the turn about
+  // y (a whole turn), the turn about x (half a turn) and the colour mix.
   starball_c(const char *process_name, int32_t star_count, const vec3_c &center, float radius,
-             const vec3_c &color, const vec3_c &color2);
+             const vec3_c &color, const vec3_c &color2, generator_c &generator);
 };

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "base/lists.h"
+#include "scene/random_states.h"
 
 class camera_c;
 class dots_c;
@@ -161,6 +162,13 @@ public:
   // Writes the texture cache statistics.
   virtual void DumpInfo(std::ostream &out);
 
+  // The random numbers of the run the renderer draws for: its own until a timeline hands it the
+  // run's (null gives it back its own).
+  random_states_c &GetRandomStates() { return *random_states; }
+  void UseRandomStates(random_states_c *states) {
+    random_states = states ? states : &own_random_states;
+  }
+
 protected:
   // Deletes every cache entry with its texture, whatever its count: flares, specular maps, then
   // images, each from its tail.
@@ -186,4 +194,6 @@ private:
   dl_node_c<image_entry_c> image_cache;
   dl_node_c<specular_map_entry_c> specular_map_cache;
   dl_node_c<flare_entry_c> flare_cache;
+  random_states_c own_random_states;
+  random_states_c *random_states = &own_random_states;
 };

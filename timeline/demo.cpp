@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "render/flare.h"
-#include "scene/dots.h"
 
 namespace {
 
@@ -20,14 +18,6 @@ std::vector<object_type_c> &ObjectTypes() {
   return types;
 }
 
-// Star balls and flare streaks draw from random states shared by the whole run. A demo built
-// anew in the same process (a seek, a reload) starts them where a fresh run does, so that it
-// shows the same stars and streaks.
-void ResetRandomStates() {
-  starball_c::generator = starball_c::generator_c();
-  SetFlareRandomState(flare_random_start);
-}
-
 } // namespace
 
 void demo_c::AddObjectType(const char *type, demo_object_factory_t factory) {
@@ -39,8 +29,8 @@ void demo_c::AddObjectType(const char *type, demo_object_factory_t factory) {
   ObjectTypes().push_back({type, factory});
 }
 
-demo_c::demo_c(window_c *main_window, const char *app_title, const char *file_name)
-    : error_c("DEMO", file_name, true), window(main_window), title(app_title), script(file_name),
+demo_c::demo_c(const demo_host_c &demo_host, const char *file_name)
+    : error_c("DEMO", file_name, true), host(demo_host), script(file_name),
       last_tick_time(GetMilliseconds()) {
   const char *header = script.NextCommand();
   if (!header || std::strcmp(header, "DEMO") != 0)
@@ -144,31 +134,24 @@ bool demo_c::SkipTo(float seconds, fixed_step_clock_c &clock, int32_t steps_per_
   return true;
 }
 
-std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
-                                  float seconds, fixed_step_clock_c *capture_clock,
-                                  int32_t capture_rate) {
-  ResetRandomStates();
+std::unique_ptr<demo_c> StartDemo(const demo_host_c &host, const char *file_name, float seconds,
+                                  fixed_step_clock_c *capture_clock, int32_t capture_rate) {
   if (capture_clock || seconds <= 0.0f) {
-    std::unique_ptr<demo_c> demo(new demo_c(window, title, file_name));
+    std::unique_ptr<demo_c> demo(new demo_c(host, file_name));
     if (seconds > 0.0f && !demo->SkipTo(seconds, *capture_clock, capture_rate))
       return nullptr;
     return demo;
   }
   fixed_step_clock_c replay_clock(replay_rate);
-  clock_c *wall_clock = SetClock(&replay_clock);
   std::unique_ptr<demo_c> demo;
-  try {
-    demo.reset(new demo_c(window, title, file_name));
-    if (!demo->SkipTo(seconds, replay_clock, replay_rate))
-      demo.reset();
-  } catch (...) {
-    demo.reset();
-    SetClock(wall_clock);
-    throw;
+  {
+    // The objects are made and brought to the time on the replay clock, and a timeline that
+    // ends or fails on the way is gone before the wall clock is back; the music plays on.
+    clock_scope_c replaying(&replay_clock);
+    std::unique_ptr<demo_c> replayed(new demo_c(host, file_name));
+    if (replayed->SkipTo(seconds, replay_clock, replay_rate))
+      demo = std::move(replayed);
   }
-  // The objects were made and brought to the time on the replay clock; their music already
-  // plays on.
-  SetClock(wall_clock);
   if (demo)
     demo->RestartTickClock();
   return demo;

@@ -4,12 +4,22 @@
 #include <memory>
 
 #include "base/error.h"
+#include "scene/random_states.h"
 #include "script/script.h"
 #include "timeline/demo_object.h"
 
 class window_c;
 class demo_c;
 class fixed_step_clock_c;
+
+// Where a timeline plays: the program's window (null for none) and title, and whether its
+// renderers draw in the window as it is, whatever their lines and the stored display settings
+// say (the author's window).
+struct demo_host_c {
+  window_c *window = nullptr;
+  const char *title = "K-Vale";
+  bool renderers_in_window = false;
+};
 
 // Builds a demo object of one type from an "AddObject" line; name is positional argument 1.
 using demo_object_factory_t = demo_object_c *(*)(demo_c &demo, script_c &script, const char *name);
@@ -19,7 +29,7 @@ using demo_object_factory_t = demo_object_c *(*)(demo_c &demo, script_c &script,
 // the out-of-memory context for its lifetime (module "DEMO", item the script name).
 class demo_c : public error_c {
 public:
-  demo_c(window_c *window, const char *title, const char *file_name);
+  demo_c(const demo_host_c &host, const char *file_name);
   ~demo_c() override;
 
   // One frame: runs the script up to the next pending wait, updates and advances every object.
@@ -36,8 +46,11 @@ public:
   // Holds or releases the objects that play by themselves.
   void Pause(bool paused);
 
-  window_c *GetWindow() const { return window; }
-  const char *GetTitle() const { return title; }
+  window_c *GetWindow() const { return host.window; }
+  const char *GetTitle() const { return host.title; }
+  bool RenderersInWindow() const { return host.renderers_in_window; }
+  // The random numbers of this run, handed to every renderer it makes.
+  random_states_c &GetRandomStates() { return random_states; }
   const virtual_dl_node_c<demo_object_c> &GetObjects() const { return objects; }
   float GetCurrentTime() const { return current_time; }
 
@@ -49,8 +62,8 @@ private:
   bool WaitUntil(float t);
   demo_object_c *FindObject(const char *name) const { return objects.Find(name); }
 
-  window_c *window;
-  const char *title;
+  demo_host_c host;
+  random_states_c random_states;
   script_c script;
   virtual_dl_node_c<demo_object_c> objects;
   uint32_t last_tick_time;
@@ -62,10 +75,10 @@ private:
 // to there, without showing anything (demo_c::SkipTo). On a capture's clock the ticks are the
 // capture's; otherwise they are ticks of 1/replay_rate second on a clock of their own, and the
 // wall clock takes over afterwards. Null when the demo ended before the time. The random
-// numbers of star balls and flare streaks start where a fresh run starts them, so a demo built
-// anew in the same process shows what a fresh run shows.
-std::unique_ptr<demo_c> StartDemo(window_c *window, const char *title, const char *file_name,
-                                  float seconds, fixed_step_clock_c *capture_clock = nullptr,
+// numbers of star balls and flare streaks are the new timeline's own, so a demo built anew in
+// the same process shows what a fresh run shows.
+std::unique_ptr<demo_c> StartDemo(const demo_host_c &host, const char *file_name, float seconds,
+                                  fixed_step_clock_c *capture_clock = nullptr,
                                   int32_t capture_rate = 0);
 
 // Ticks a second when replaying for the wall clock.

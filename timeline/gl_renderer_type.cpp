@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/strings.h"
+#include "render/gl_renderer.h"
 #include "script/script.h"
 #include "timeline/demo.h"
 #include "timeline/gl_renderer_object.h"
@@ -35,18 +36,12 @@ gl_renderer_params_c ReadGlRendererParams(const script_c &script) {
   return params;
 }
 
-namespace {
-
-bool renderers_in_window = false;
-
-} // namespace
-
-void SetRenderersInWindow(bool in_window) { renderers_in_window = in_window; }
-
 demo_object_c *CreateGlRenderer(demo_c &demo, script_c &script, const char *name) {
   gl_renderer_params_c p = ReadGlRendererParams(script);
-  return new gl_renderer_object_c(name, demo.GetWindow(), demo.GetTitle(), p.width, p.height,
-                                  p.color_bits, p.depth_bits, p.near_clip, p.far_clip,
-                                  p.specular_map_size, p.flare_size, p.mipmapping, p.filtering,
-                                  p.specular_maps, p.texture_packing, renderers_in_window);
+  auto *object = new gl_renderer_object_c(
+      name, demo.GetWindow(), demo.GetTitle(), p.width, p.height, p.color_bits, p.depth_bits,
+      p.near_clip, p.far_clip, p.specular_map_size, p.flare_size, p.mipmapping, p.filtering,
+      p.specular_maps, p.texture_packing, demo.RenderersInWindow());
+  object->GetRenderer()->UseRandomStates(&demo.GetRandomStates());
+  return object;
 }

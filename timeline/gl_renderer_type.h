@@ -35,7 +35,3 @@ gl_renderer_params_c ReadGlRendererParams(const script_c &script);
 // Builds the "GL_RENDERER" object of an "AddObject" line for the timeline's window and title.
 // A bad packing word is reported before anything is made.
 demo_object_c *CreateGlRenderer(demo_c &demo, script_c &script, const char *name);
-
-// Renderers made from now on draw in the window as it is, whatever their lines and the stored
-// display settings say (the author's window), or again as those say.
-void SetRenderersInWindow(bool in_window);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "base/error.h"
 #include "base/strings.h"
@@ -12,8 +13,7 @@ namespace {
 
 const char *module = "DEMO";
 const int32_t tag_size = 128; // an ID3 version 1 tag at the end of the file
-const char *capture_file = nullptr;
-uint32_t capture_start = 0;
+music_capture_c capture;
 
 } // namespace
 
@@ -35,9 +35,9 @@ mp3_player_object_c::mp3_player_object_c(const char *object_name, const char *fi
   float bytes = float(decoder.GetRate()) * 2 * (decoder.IsStereo() ? 2 : 1) * block_length;
   chunk_size = bytes >= 0 && bytes < float(INT32_MAX) ? int32_t(bytes) : 0;
   bool opened;
-  if (capture_file) {
-    opened = wave_file.Open(capture_file, capture_start, decoder.GetRate(), decoder.IsStereo(), 16,
-                            chunk_size, blocks);
+  if (capture.wav_file_name) {
+    opened = wave_file.Open(capture.wav_file_name, capture.start, decoder.GetRate(),
+                            decoder.IsStereo(), 16, chunk_size, blocks);
     output = &wave_file;
   } else {
     opened = wave_output.Open(decoder.GetRate(), decoder.IsStereo(), 16, chunk_size, blocks);
@@ -87,7 +87,7 @@ void mp3_player_object_c::Resume() {
   // clock; the seek rounds the same way, so the music lands on the very sample a capture from
   // the start holds at this moment.
   const uint32_t now = GetMilliseconds();
-  const uint32_t origin = output == &wave_file ? capture_start : event->GetStart();
+  const uint32_t origin = output == &wave_file ? capture.start : event->GetStart();
   const double rate = decoder.GetRate();
   // A recording must match one made from the start to the bit; the sound card only to the ear.
   decoder.Seek(std::llround(ElapsedSeconds(origin, now) * rate) -
@@ -96,8 +96,8 @@ void mp3_player_object_c::Resume() {
   if (output == &wave_file) {
     wave_file.SetWaitOnClose(false);
     wave_file.Close();
-    if (!wave_file.Open(capture_file, now, decoder.GetRate(), decoder.IsStereo(), 16, chunk_size,
-                        blocks))
+    if (!wave_file.Open(capture.wav_file_name, now, decoder.GetRate(), decoder.IsStereo(), 16,
+                        chunk_size, blocks))
       FatalError(module, file.GetPath(), "Could not create wave output stream!");
   }
   event->Update();
@@ -142,7 +142,7 @@ demo_object_c *CreateMp3Player(demo_c &, script_c &script, const char *name) {
   return new mp3_player_object_c(name, file_name, block_length, blocks);
 }
 
-void SetMusicCapture(const char *wav_file_name, uint32_t start) {
-  capture_file = wav_file_name;
-  capture_start = start;
+music_capture_c music_capture_setting_c::Install(music_capture_c new_capture) {
+  std::swap(capture, new_capture);
+  return new_capture;
 }

@@ -13,7 +13,7 @@ class script_c;
 
 // The soundtrack: an MP3 file held whole in memory, decoded one chunk of block-length seconds
 // per tick while a "PLAY" event exists, and queued on the sound card, which sets the pace.
-// While a capture file is set (SetMusicCapture), the chunks go into that WAV file instead, in
+// While a music_capture_scope_c is in force, the chunks go into that WAV file instead, in
 // step with the program's clock. Module "DEMO", item the file name.
 class mp3_player_object_c : public demo_object_c {
 public:
@@ -79,8 +79,18 @@ private:
 // "BLOCKS"/"BLKS" (default 128) and "BLOCK_LENGTH"/"BLKLEN" (default 0.25 s) shape the output.
 demo_object_c *CreateMp3Player(demo_c &demo, script_c &script, const char *name);
 
-// Names the WAV file that music objects made from now on write their sound to instead of
-// playing it, and the clock reading at its first sample, so that music that starts late in the
-// demo starts as late in the file; null (the default) plays it. The name is kept by reference.
-// A capture holds the sound of one music object: a second one would write over the file.
-void SetMusicCapture(const char *wav_file_name, uint32_t start = 0);
+// Where music objects made while a music_capture_scope_c lives send their sound: the WAV file it
+// names instead of the sound card, with the clock reading at its first sample, so that music
+// that starts late in the demo starts as late in the file. A null name (the default) plays it.
+// The name is kept by reference. A capture holds the sound of one music object: a second one
+// would write over the file.
+struct music_capture_c {
+  const char *wav_file_name = nullptr;
+  uint32_t start = 0;
+};
+class music_capture_setting_c {
+  friend class scoped_setting_c<music_capture_setting_c>;
+  using value_t = music_capture_c;
+  static music_capture_c Install(music_capture_c capture);
+};
+using music_capture_scope_c = scoped_setting_c<music_capture_setting_c>;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -44,18 +45,6 @@ bool IsScene(const ifsfile_c &file) {
   return load3ds_c::check_header(file) || loadlws_c::check_header(file) ||
          loadscn_c::IsSceneFile(file);
 }
-
-// Puts the current directory back when a walk through a file ends, however it ends.
-class directory_keeper_c {
-public:
-  directory_keeper_c() : saved(GetDirectory()) {}
-  directory_keeper_c(const directory_keeper_c &) = delete;
-  directory_keeper_c &operator=(const directory_keeper_c &) = delete;
-  ~directory_keeper_c() { SetDirectory(saved.c_str()); }
-
-private:
-  std::string saved;
-};
 
 // Follows the references from file to file, as the player opens them.
 class reference_walk_c {
@@ -181,7 +170,7 @@ void reference_walk_c::Primitive(const char *name, const std::string &named_by) 
 // Commands before the first wait run while the file loads, in the directory it was opened
 // from; the rest run when the scene resumes the script, from the root.
 bool reference_walk_c::CommandFile(const ifsfile_c &file) {
-  directory_keeper_c keeper;
+  std::optional<current_directory_scope_c> from_root; // once the first wait is met
   const std::string path = file.GetPath();
   script_c script(file);
   script.NextCommand(); // "SCENE"
@@ -189,7 +178,7 @@ bool reference_walk_c::CommandFile(const ifsfile_c &file) {
   while (const char *command = script.NextCommand())
     if (Command(script, command, path) && !waiting) {
       waiting = true;
-      SetDirectory("");
+      from_root.emplace("");
     }
   return waiting;
 }
@@ -238,7 +227,7 @@ void reference_walk_c::LightWaveScene(const ifsfile_c &file) {
 }
 
 void reference_walk_c::DemoScript() {
-  SetDirectory("");
+  current_directory_scope_c root("");
   if (!access.Has(demo_script))
     return;
   script_c script(demo_script);
@@ -265,7 +254,7 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
     for (const source_file_c &source : files) {
       if (reached.count(FoldedName(source.name)))
         continue;
-      SetDirectory("");
+      current_directory_scope_c root("");
       const ifsfile_c file(source.name.c_str());
       const bool primitive = !scenes && IsRtObjectFile(file);
       if (IsScene(file) != scenes ||
@@ -307,7 +296,7 @@ template <class walk_t>
 void reference_walk_c::Attempt(walk_t walk, std::vector<missing_file_c> &misses,
                                std::exception_ptr &error) {
   const size_t before = access.missing.size();
-  SetDirectory("");
+  current_directory_scope_c root("");
   try {
     walk();
   } catch (const fatal_error_c &) {
@@ -320,7 +309,6 @@ void reference_walk_c::Attempt(walk_t walk, std::vector<missing_file_c> &misses,
 } // namespace
 
 std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files) {
-  directory_keeper_c keeper;
   tree_access_c access(files);
   reference_walk_c walk(access);
   walk.DemoScript();

@@ -8,10 +8,7 @@
 tree_access_c::tree_access_c(const std::vector<source_file_c> &files) {
   for (const source_file_c &file : files)
     by_name.emplace(FoldedName(file.name), &file);
-  previous = SetFileAccess(this);
 }
-
-tree_access_c::~tree_access_c() { SetFileAccess(previous); }
 
 bool tree_access_c::Has(const std::string &path) const {
   return by_name.count(FoldedName(path)) != 0;

@@ -25,7 +25,7 @@ public:
   explicit tree_access_c(const std::vector<source_file_c> &files);
   tree_access_c(const tree_access_c &) = delete;
   tree_access_c &operator=(const tree_access_c &) = delete;
-  ~tree_access_c() override;
+  ~tree_access_c() override = default;
 
   bool Has(const std::string &path) const;
   // Adds the file to the missing ones, unless it is there already for the same content file.
@@ -43,7 +43,7 @@ private:
   const std::vector<uint8_t> &Load(const char *path);
 
   std::map<std::string, const source_file_c *> by_name; // by folded name
-  illaccess_c *previous;
+  file_access_scope_c installed{this};
   std::string loaded_name;
   std::vector<uint8_t> loaded;
 };

@@ -41,10 +41,10 @@ TEST(CaptureClock, EveryTickAdvancesTheDemoByExactlyOneStep) {
   for (int32_t fps : {60, 25, 7}) {
     SCOPED_TRACE(fps);
     fixed_step_clock_c clock(fps);
-    clock_c *previous = SetClock(&clock);
     advances.clear();
     {
-      demo_c demo(nullptr, "K-Vale", "k-vale.dem");
+      clock_scope_c installed(&clock);
+      demo_c demo({}, "k-vale.dem");
       for (int i = 0; i < 3 * fps; i++) {
         clock.Step();
         ASSERT_TRUE(demo.Tick());
@@ -54,7 +54,6 @@ TEST(CaptureClock, EveryTickAdvancesTheDemoByExactlyOneStep) {
         expected += float(1.0 / fps);
       EXPECT_EQ(demo.GetCurrentTime(), expected);
     }
-    SetClock(previous);
     ASSERT_EQ(advances.size(), size_t(3 * fps));
     for (float seconds : advances)
       EXPECT_EQ(seconds, float(1.0 / fps));

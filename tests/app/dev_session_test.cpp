@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,16 @@ protected:
     demo.Pack();
     previous_directory = std::filesystem::current_path();
     std::filesystem::current_path(demo.Path("."));
-    previous_clock = SetClock(&clock);
-    previous_sink = SetGLFrameSink(&frame);
-    previous_channel = GetErrorChannel();
+    clock_installed.emplace(&clock);
+    sink_installed.emplace(&frame);
     report_channel_c channel;
     channel.buffer = &errors;
-    SetErrorChannel(channel);
+    errors_installed.emplace(channel);
   }
   ~dev_session_f() override {
-    SetErrorChannel(previous_channel);
-    SetGLFrameSink(previous_sink);
-    SetClock(previous_clock);
+    errors_installed.reset();
+    sink_installed.reset();
+    clock_installed.reset();
     std::filesystem::current_path(previous_directory);
   }
 
@@ -112,10 +112,10 @@ protected:
   fixed_step_clock_c clock{30};
   last_frame_c frame;
   std::filesystem::path previous_directory;
-  clock_c *previous_clock;
-  gl_frame_sink_c *previous_sink;
+  std::optional<clock_scope_c> clock_installed;
+  std::optional<gl_frame_sink_scope_c> sink_installed;
   std::string errors; // what the error channel reported
-  report_channel_c previous_channel;
+  std::optional<error_channel_scope_c> errors_installed;
 };
 
 TEST_F(dev_session_f, SeekingBackAndForthLandsWhereGoingStraightThereLands) {

@@ -29,18 +29,14 @@ std::string Sound(size_t bytes, int seed) {
 
 class wave_file_f : public ::testing::Test {
 protected:
-  void SetUp() override { previous = SetClock(&clock); }
-  void TearDown() override {
-    SetClock(previous);
-    std::remove(name.c_str());
-  }
+  void TearDown() override { std::remove(name.c_str()); }
   void StepTo(uint32_t step) {
     while (GetMilliseconds() < step)
       clock.Step();
   }
 
   fixed_step_clock_c clock{10}; // a tenth of a second per step
-  clock_c *previous = nullptr;
+  clock_scope_c installed{&clock};
   std::string name = "wave_file_test_" + std::to_string(getpid()) + ".wav";
 };
 

@@ -13,21 +13,16 @@ namespace {
 // Points both channels at one text buffer (and optionally a stream) for the test's lifetime.
 class channels_f : public ::testing::Test {
 protected:
-  void SetUp() override {
-    saved_warning = GetWarningChannel();
-    saved_error = GetErrorChannel();
-    report_channel_c channel;
-    channel.buffer = &text;
-    SetWarningChannel(channel);
-    SetErrorChannel(channel);
-  }
-  void TearDown() override {
-    SetWarningChannel(saved_warning);
-    SetErrorChannel(saved_error);
-    SetMessageBoxHandler(nullptr);
+  // Both channels to the channel for the rest of the test.
+  void Use(const report_channel_c &channel) {
+    warnings.emplace(channel);
+    errors.emplace(channel);
   }
   std::string text;
-  report_channel_c saved_warning, saved_error;
+  report_channel_c buffer{&text};
+  std::optional<warning_channel_scope_c> warnings{buffer};
+  std::optional<error_channel_scope_c> errors{buffer};
+  message_box_scope_c no_boxes{nullptr};
 };
 
 TEST(FatalError, CarriesModuleItemAndMessageInEveryFormat) {
@@ -66,8 +61,7 @@ TEST_F(channels_f, StreamGetsALineFeedBeforeEachErrorOnly) {
   ASSERT_NE(stream, nullptr);
   report_channel_c channel;
   channel.stream = stream;
-  SetWarningChannel(channel);
-  SetErrorChannel(channel);
+  Use(channel);
   Warning("IMAGE", "x.png", "Careful!");
   ReportError(fatal_error_c("DEMO", "k-vale.dem", "Unknown file format!"));
   std::rewind(stream);
@@ -85,11 +79,10 @@ void RecordBox(const char *caption, const char *text, bool is_error) {
 
 TEST_F(channels_f, MessageBoxCaptionAndText) {
   boxes.clear();
-  SetMessageBoxHandler(RecordBox);
+  message_box_scope_c recording(RecordBox);
   report_channel_c channel;
   channel.window = true;
-  SetWarningChannel(channel);
-  SetErrorChannel(channel);
+  Use(channel);
   ReportError(fatal_error_c("FSHELL", "a.txt", "File does not exist!"));
   Warning(nullptr, nullptr, "Just this.");
   ASSERT_EQ(boxes.size(), 2u);

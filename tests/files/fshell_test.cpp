@@ -22,10 +22,8 @@ protected:
     dir = mkdtemp(pattern);
     old_cwd = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    SetDirectory("");
   }
   void TearDown() override {
-    SetDirectory("");
     ASSERT_EQ(chdir(old_cwd), 0);
     free(old_cwd);
     std::system(("rm -rf " + dir).c_str());
@@ -54,32 +52,30 @@ TEST(Directory, SetAndChange) {
       {"", "gfx\\", "gfx\\"},
   };
   for (const auto &c : cases) {
-    SetDirectory(c.start);
+    current_directory_scope_c start(c.start);
     if (c.change)
       ChangeDirectory(c.change);
     EXPECT_STREQ(GetDirectory(), c.result) << c.start << " + " << (c.change ? c.change : "");
   }
-  SetDirectory("");
+  EXPECT_STREQ(GetDirectory(), ""); // each scope put back the directory it found
 }
 
 TEST(Directory, InvalidChanges) {
-  SetDirectory("");
   EXPECT_EQ(FatalErrorOf([] { ChangeDirectory(".."); }), "FSHELL|..|Invalid path!");
-  SetDirectory("a");
+  current_directory_scope_c a("a");
   EXPECT_EQ(FatalErrorOf([] { ChangeDirectory("\\abs"); }), "FSHELL|\\abs|Invalid path!");
-  SetDirectory("a");
   EXPECT_EQ(FatalErrorOf([] { ChangeDirectory(".x"); }), "FSHELL|.x|Invalid path!");
-  SetDirectory("");
 }
 
 TEST(Directory, LengthIsCappedAt130Characters) {
   std::string long_name(200, 'd');
-  SetDirectory(long_name.c_str());
-  EXPECT_EQ(std::string(GetDirectory()), std::string(129, 'd') + "\\");
-  SetDirectory("");
+  {
+    current_directory_scope_c set(long_name);
+    EXPECT_EQ(std::string(GetDirectory()), std::string(129, 'd') + "\\");
+  }
+  current_directory_scope_c root("");
   ChangeDirectory(long_name.c_str());
   EXPECT_EQ(std::string(GetDirectory()), std::string(130, 'd'));
-  SetDirectory("");
 }
 
 // Records the names it is asked for and serves fixed bytes.
@@ -97,31 +93,32 @@ struct recording_access_c : illaccess_c {
 };
 
 TEST(Files, NamesArePrefixedWithTheDirectoryAndAskedOfTheCurrentAccess) {
+  illaccess_c *disk = GetFileAccess();
   recording_access_c access;
-  illaccess_c *previous = SetFileAccess(&access);
   {
+    file_access_scope_c installed(&access);
     ifsfile_c bare("song.mp3");
     EXPECT_EQ(access.asked, "song.mp3");
-    SetDirectory("music");
+    current_directory_scope_c music("music");
     ifsfile_c file("song.mp3");
     EXPECT_EQ(access.asked, "music\\song.mp3");
     ASSERT_EQ(file.GetSize(), 3);
     EXPECT_EQ(std::string((const char *)file.GetData(), 3), "abc");
   }
-  SetDirectory("");
-  EXPECT_EQ(SetFileAccess(previous), &access);
+  EXPECT_EQ(GetFileAccess(), disk);
 }
 
 TEST_F(disk_f, LoadsWholeFilesThroughBackslashPaths) {
   ASSERT_EQ(mkdir("sub", 0755), 0);
   Write("sub/data.bin", std::string("x\0y\nz", 5));
   Write("empty", "");
-  SetDirectory("sub");
-  ifsfile_c file("data.bin");
-  EXPECT_STREQ(file.GetPath(), "sub\\data.bin");
-  ASSERT_EQ(file.GetSize(), 5);
-  EXPECT_EQ(std::string((const char *)file.GetData(), 5), std::string("x\0y\nz", 5));
-  SetDirectory("");
+  {
+    current_directory_scope_c sub("sub");
+    ifsfile_c file("data.bin");
+    EXPECT_STREQ(file.GetPath(), "sub\\data.bin");
+    ASSERT_EQ(file.GetSize(), 5);
+    EXPECT_EQ(std::string((const char *)file.GetData(), 5), std::string("x\0y\nz", 5));
+  }
   ifsfile_c empty("empty");
   EXPECT_EQ(empty.GetSize(), 0);
 }
@@ -129,9 +126,10 @@ TEST_F(disk_f, LoadsWholeFilesThroughBackslashPaths) {
 TEST_F(disk_f, DiskFailuresNameTheirCause) {
   Write("five", "12345");
   ASSERT_EQ(mkdir("folder", 0755), 0);
-  SetDirectory("nowhere");
-  EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("x"); }), "FSHELL|nowhere\\x|File does not exist!");
-  SetDirectory("");
+  {
+    current_directory_scope_c nowhere("nowhere");
+    EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("x"); }), "FSHELL|nowhere\\x|File does not exist!");
+  }
   EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("folder"); }), "FSHELL|folder|Unable to open file!");
   EXPECT_EQ(FatalErrorOf([] {
               char buffer[4];

@@ -83,7 +83,6 @@ std::string BuildArchive(const std::vector<record_c> &records) {
 
 class ZarTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDirectory(""); }
   void TearDown() override { std::remove(path.c_str()); }
 
   const char *Write(const std::string &bytes) {
@@ -129,9 +128,8 @@ TEST_F(ZarTest, ServesStoredAndCompressedEntriesWhileMounted) {
     EXPECT_EQ(Load("raw.z"), zlib_lookalike); // stored bytes are never inflated
     EXPECT_EQ(Load("empty"), "");
     EXPECT_TRUE(Load("zeros") == zeros);
-    SetDirectory("gfx");
+    current_directory_scope_c gfx("gfx");
     EXPECT_EQ(Load("big.txt"), big); // the current directory prefixes the name
-    SetDirectory("");
   }
   EXPECT_EQ(GetFileAccess(), disk);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <zlib.h>
 
@@ -75,13 +76,10 @@ protected:
   static void TearDownTestSuite() { files.reset(); }
 
   void SetUp() override {
-    SetDirectory("");
-    previous_warnings = GetWarningChannel();
     report_channel_c channel;
     channel.buffer = &warnings;
-    SetWarningChannel(channel);
+    warnings_installed.emplace(channel);
   }
-  void TearDown() override { SetWarningChannel(previous_warnings); }
 
   // Decoding must fail with this message, the file's full name as item, and no image left.
   void ExpectFailure(const std::string &name, int32_t depth, const char *message) {
@@ -93,7 +91,7 @@ protected:
 
   static std::unique_ptr<image_files_c> files;
   std::string warnings;
-  report_channel_c previous_warnings;
+  std::optional<warning_channel_scope_c> warnings_installed;
 };
 
 std::unique_ptr<image_files_c> DecodeTest::files;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -77,17 +78,14 @@ std::vector<uint8_t> Resized(std::vector<uint8_t> jpeg, uint32_t width, uint32_t
 class HostileFilesTest : public testing::Test {
 protected:
   void SetUp() override {
-    SetDirectory("");
-    previous_warnings = GetWarningChannel();
     report_channel_c channel;
     channel.buffer = &warnings;
-    SetWarningChannel(channel);
+    warnings_installed.emplace(channel);
   }
-  void TearDown() override { SetWarningChannel(previous_warnings); }
 
   image_files_c files;
   std::string warnings;
-  report_channel_c previous_warnings;
+  std::optional<warning_channel_scope_c> warnings_installed;
 };
 
 TEST_F(HostileFilesTest, TinyFilesClaimingGigabytesEndQuicklyWithModestMemory) {

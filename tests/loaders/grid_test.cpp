@@ -191,7 +191,6 @@ TEST_F(grid_f, DescribesItsExtent) {
 
 TEST_F(grid_f, PrimitiveFilesAndSizesThatFailAreFatal) {
   memory_files_c files;
-  SetDirectory("");
   files.files["pic.png"] = PngBytes(4, 4, 3);
   files.files["ball.rto"] = "RTOBJECT\nSphere R=2\nColorMap pic.png\n";
   files.files["empty.rto"] = "RTOBJECT\n";

@@ -55,7 +55,6 @@ std::string MaterialText(const material_c &material) {
 class load3ds_f : public ::testing::Test {
 protected:
   load3ds_f() {
-    SetDirectory("");
     files.files["skin.png"] = PngBytes(4, 4, 3);
     files.files["mask.png"] = PngBytes(4, 4, 1);
     files.files["env.png"] = PngBytes(8, 8, 3);
@@ -101,7 +100,6 @@ TEST(Load3dsHeader, NeedsTheMainChunkAndSixBytes) {
       {"empty", "", false},
   };
   memory_files_c files;
-  SetDirectory("");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     files.files["scene.3ds"] = c.bytes;

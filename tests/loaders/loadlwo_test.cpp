@@ -42,7 +42,6 @@ std::string MaterialText(const material_c &material) {
 class loadlwo_f : public ::testing::Test {
 protected:
   loadlwo_f() {
-    SetDirectory("");
     files.files["skin.png"] = PngBytes(4, 4, 3);
     files.files["alpha.png"] = PngBytes(4, 4, 1);
     files.files["env.png"] = PngBytes(8, 8, 3);
@@ -94,7 +93,6 @@ TEST(LoadLwoHeader, NeedsTheFormAndItsType) {
       {"empty", "", false},
   };
   memory_files_c files;
-  SetDirectory("");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     files.files["object.lwo"] = c.bytes;

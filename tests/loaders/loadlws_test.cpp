@@ -51,7 +51,6 @@ std::string Moving(const char *keyword, const char *end_behavior = "1") {
 class loadlws_f : public ::testing::Test {
 protected:
   loadlws_f() : scene("stage") {
-    SetDirectory("");
     files.files["box.lwo"] =
         Form(SurfaceNamesChunk({"Skin"}) + PointsChunk({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}) +
              PolygonsChunk({{{0, 1, 2}, 1}}));

@@ -65,11 +65,7 @@ float Radians(double degrees) { return float(degrees * 3.141592653589793 * 0.005
 
 class loadscn_f : public ::testing::Test {
 protected:
-  loadscn_f() {
-    SetDirectory("");
-    files.files["box.lwo"] = TriangleObject();
-  }
-  ~loadscn_f() override { SetDirectory(""); }
+  loadscn_f() { files.files["box.lwo"] = TriangleObject(); }
 
   // Loads the text, as the file of that name, into the scene.
   void Load(const std::string &text, const char *name = "scene.scn") {
@@ -133,7 +129,7 @@ TEST_F(loadscn_f, TheHeaderIsSceneInCapitalsWhateverFollowsIt) {
 TEST_F(loadscn_f, OpenItemMakesANamedPreparedSceneOfACommandFile) {
   files.files["objects\\nested.scn"] = "SCENE\nLoadObject box.lwo\nAddLight Lamp Point\n";
   files.files["objects\\box.lwo"] = TriangleObject();
-  SetDirectory("objects");
+  current_directory_scope_c objects("objects");
   std::unique_ptr<object_c> item(OpenItem("nested.scn", &renderer));
   auto *nested = dynamic_cast<scene_c *>(item.get());
   ASSERT_NE(nested, nullptr);
@@ -536,7 +532,7 @@ TEST_F(loadscn_f, FilesOpenFromTheirOwnDirectoryAndTheCurrentOneIsRestored) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.commands);
     scene.objects.DeleteAll();
-    SetDirectory("demo\\");
+    current_directory_scope_c demo("demo\\");
     files.files["demo\\scene.scn"] = std::string("SCENE\n") + c.commands + "\n";
     EXPECT_EQ(FatalErrorOf([&] { LoadInto(&scene, "scene.scn", &renderer); }), c.error);
     EXPECT_STREQ(GetDirectory(), "demo\\");

@@ -147,7 +147,6 @@ protected:
   void SetUp() override {
     if (!std::filesystem::exists(models + sphere))
       GTEST_SKIP() << "the package assimp-testmodels is not installed (" << models << ")";
-    SetDirectory("");
   }
 
   // The description of the file loaded directly, or the fatal error of the load.

@@ -154,7 +154,6 @@ protected:
     files.files["pic.png"] = PngBytes(4, 4, 3);
     files.files["other.png"] = PngBytes(8, 8, 3);
   }
-  void TearDown() override { SetDirectory(""); }
 
   std::unique_ptr<rt_object_c> Load(const std::string &text) {
     files.files["tunnel.rto"] = text;
@@ -275,7 +274,7 @@ TEST_F(rt_file_f, OnlyTheFirstColorMapIsAcquiredWithItsSwitches) {
 
 TEST_F(rt_file_f, TheNameIsTheFullNameInTheCurrentDirectory) {
   files.files["rt\\tunnel.rto"] = "RTOBJECT\nSphere R=1\nUnknown\n";
-  SetDirectory("rt");
+  current_directory_scope_c rt("rt");
   EXPECT_EQ(FatalErrorOf([&] { delete LoadRtObject("tunnel.rto", &renderer); }),
             "K7R|rt\\tunnel.rto|Unknown command!");
   files.files["rt\\tunnel.rto"] = "RTOBJECT\nSphere R=1\n";

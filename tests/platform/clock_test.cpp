@@ -9,7 +9,7 @@ TEST(FixedStepClock, StepsAreExactFractionsOfASecondAndSleepsTakeNoTime) {
   for (int32_t fps : {60, 30, 25, 7}) {
     SCOPED_TRACE(fps);
     fixed_step_clock_c clock(fps);
-    clock_c *previous = SetClock(&clock);
+    clock_scope_c installed(&clock);
     uint32_t start = GetMilliseconds();
     SleepMilliseconds(500); // a wave output's wait must not move a capture's time
     EXPECT_EQ(GetMilliseconds(), start);
@@ -18,7 +18,6 @@ TEST(FixedStepClock, StepsAreExactFractionsOfASecondAndSleepsTakeNoTime) {
     uint32_t now = GetMilliseconds();
     EXPECT_EQ(ElapsedSeconds(now - 1, now), 1.0 / fps);
     EXPECT_EQ(ElapsedSeconds(start, now), 3.0);
-    SetClock(previous);
   }
 }
 

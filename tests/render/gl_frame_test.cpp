@@ -61,7 +61,6 @@ TEST_F(gl_frame_f, TexturedSquareShowsItsImage) {
                    "\\) -append picture.png");
   std::vector<uint8_t> png = pictures.Read("picture.png");
   memory_files_c files;
-  SetDirectory("");
   files.files["picture.png"] = std::string(png.begin(), png.end());
 
   material_c material = Flat(1.0f, 1.0f, 1.0f);

@@ -158,7 +158,8 @@ TEST_F(gl_process_f, TheNextFrameClearsDepthAfterAFadeLeftDepthWritesOff) {
 }
 
 TEST_F(gl_process_f, PointsAreDrawnInWorldSpaceThroughTheCamera) {
-  starball_c stars("Stars", 2, vec3_c(0, 0, 20), 5.0f, vec3_c(1, 1, 1), vec3_c(0, 0, 1));
+  starball_c::generator_c generator;
+  starball_c stars("Stars", 2, vec3_c(0, 0, 20), 5.0f, vec3_c(1, 1, 1), vec3_c(0, 0, 1), generator);
   const dots_c::point_c *points = stars.GetPoints();
   auto vector = [](const vec3_c &v) { return Floats({v.x, v.y, v.z}); };
   const calls_t geometry = {"glBegin(GL_POINTS)",
@@ -197,7 +198,8 @@ TEST_F(gl_process_f, PointsAreDrawnInWorldSpaceThroughTheCamera) {
 
 TEST_F(gl_process_f, NothingToDrawIssuesNoCall) {
   dots_c none("None", 0);
-  starball_c stars("Stars", 10, vec3_c(), 1.0f, vec3_c(1, 1, 1), vec3_c(1, 1, 1));
+  starball_c::generator_c generator;
+  starball_c stars("Stars", 10, vec3_c(), 1.0f, vec3_c(1, 1, 1), vec3_c(1, 1, 1), generator);
   material_c untextured;
   std::unique_ptr<grid_c> grid = Grid(untextured, 0.0f);
   material_c textured;

@@ -72,11 +72,8 @@ protected:
   }
   static void TearDownTestSuite() { files.reset(); }
 
-  gl_texture_f() : window("K-Vale test") { SetDirectory(""); }
-  ~gl_texture_f() override {
-    renderer.reset();
-    SetDirectory("");
-  }
+  gl_texture_f() : window("K-Vale test") {}
+  ~gl_texture_f() override { renderer.reset(); }
   void SetUp() override { NewRenderer(); }
   // The old renderer goes first: its going makes no context current.
   void NewRenderer() {

@@ -42,8 +42,6 @@ protected:
     files->Convert("-size 8x4 gradient: -depth 8 -type Grayscale alpha8x4.png");
   }
   static void TearDownTestSuite() { files.reset(); }
-  headless_f() { SetDirectory(""); }
-
   static std::unique_ptr<image_files_c> files;
 };
 

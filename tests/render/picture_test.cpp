@@ -11,6 +11,7 @@
 #include "image/image.h"
 #include "render/flare.h"
 #include "render/highlight_picture.h"
+#include "scene/random_states.h"
 #include "tests/support/fatal_error.h"
 
 namespace {
@@ -60,7 +61,7 @@ protected:
   void Draw(const flare_params_c &params, int32_t size = 64) {
     image.Create(size, size, 32, 0);
     std::memset(image.pixels, 0x55, size_t(size) * size * 4);
-    DrawFlare(image, params);
+    DrawFlare(image, params, random_state);
   }
   // The pixel at (x, y) in glow coordinates: row y + H/2 from the top.
   const uint8_t *Centred(int32_t x, int32_t y) const {
@@ -90,6 +91,7 @@ protected:
     return std::vector<uint8_t>(image.pixels, image.pixels + image.width * image.height * 4);
   }
   image_c image;
+  uint32_t random_state = random_states_c().flare_streaks;
 };
 
 TEST_F(flare_picture_f, DefaultRecordIsGlowAndRingOnly) {
@@ -121,7 +123,7 @@ TEST_F(flare_picture_f, OtherDepthsAreConvertedAndPadsRefused) {
   Draw(params);
   image_c rgb;
   rgb.Create(64, 64, -24, 0);
-  DrawFlare(rgb, params);
+  DrawFlare(rgb, params, random_state);
   for (int32_t i = 0; i < 64 * 64; i++) {
     ASSERT_EQ(rgb.pixels[i * 3 + 0], image.pixels[i * 4 + 2]) << i;
     ASSERT_EQ(rgb.pixels[i * 3 + 1], image.pixels[i * 4 + 1]) << i;
@@ -129,10 +131,11 @@ TEST_F(flare_picture_f, OtherDepthsAreConvertedAndPadsRefused) {
   }
   image_c padded;
   padded.Create(64, 64, 32, 2);
-  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(padded, params); }), "IMAGE|(none)|Modulo must be 0!");
+  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(padded, params, random_state); }),
+            "IMAGE|(none)|Modulo must be 0!");
   image_c grey;
   grey.Create(64, 64, 8, 0);
-  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(grey, params); }),
+  EXPECT_EQ(FatalErrorOf([&] { DrawFlare(grey, params, random_state); }),
             "IMAGE|(none)|Unsupported color depth!");
 }
 
@@ -187,7 +190,7 @@ TEST_F(flare_picture_f, AnyRecordGivesAPicture) {
       ASSERT_EQ(image.pixels[i * 4 + 3], 0) << i;
     image_c rgb;
     rgb.Create(size, 1, -24, 0);
-    DrawFlare(rgb, params);
+    DrawFlare(rgb, params, random_state);
     EXPECT_EQ(rgb.depth, -24);
     EXPECT_EQ(rgb.width, size);
   }
@@ -234,7 +237,7 @@ TEST_F(flare_picture_f, RandomStreaksFollowTheSharedRandomState) {
   params.streak_intensity = 1.0f;
   params.streak_width = 0.1f;
   params.streak_count = 2;
-  SetFlareRandomState(0x053E4A51);
+  random_state = random_states_c().flare_streaks;
   Draw(params);
   // The states after 0x4A51: 4294 and 52479 of 65536 turns.
   EXPECT_TRUE(LitToward(360.0f * 4294 / 65536));

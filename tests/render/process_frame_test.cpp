@@ -76,7 +76,6 @@ TEST_F(process_frame_f, AGridOverATexturedFloorRecedesToTheHorizon) {
   pictures.Convert("-size 2x1 xc:white \\( -size 2x1 xc:black \\) -append stripes.png");
   std::vector<uint8_t> png = pictures.Read("stripes.png");
   memory_files_c files;
-  SetDirectory("");
   files.files["stripes.png"] = std::string(png.begin(), png.end());
   files.files["floor.rto"] = "RTOBJECT\nPlane A=0 B=1 C=0 D=1\n"
                              "ColorMap stripes.png MIPMAPPING=0 FILTERING=0\n"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,16 +95,17 @@ protected:
     std::string pattern = (std::filesystem::temp_directory_path() / "kvale-cache-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory = pattern;
-    SetDirectory(directory.c_str());
+    in_directory.emplace(directory);
   }
   void TearDown() override {
-    SetDirectory("");
+    in_directory.reset();
     std::filesystem::remove_all(directory);
   }
   void WriteImage(const std::string &name, const char *size = "16 16 24") {
     std::ofstream(directory + "/" + name) << size;
   }
   std::string directory;
+  std::optional<current_directory_scope_c> in_directory;
   std::vector<std::string> log;
   cache_renderer_c renderer{log};
 };

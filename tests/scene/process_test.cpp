@@ -16,16 +16,19 @@
 namespace {
 
 TEST(Process, EachKindDescribesItself) {
-  struct {
+  struct case_c {
     std::unique_ptr<process_c> process;
     const char *text;
-  } cases[] = {
+  };
+  starball_c::generator_c generator;
+  case_c cases[] = {
       {std::make_unique<multiply_c>("Fade", vec3_c(0.5f, 0.5f, 0.5f)),
        "MULTIPLY \"Fade\"\nColor: 0.5 0.5 0.5\n"},
       {std::make_unique<blend_c>("Flash", vec3_c(1.0f, 0.75f, 0.125f), 0.25f),
        "BLEND \"Flash\"\nColor: 1 0.75 0.125\nAlpha: 0.25\n"},
       {std::make_unique<dots_c>("Dust", 0), "DOTS \"Dust\"\nPoints: 0\n"},
-      {std::make_unique<starball_c>("Stars", 12, vec3_c(), 5.0f, vec3_c(1, 1, 1), vec3_c(1, 1, 1)),
+      {std::make_unique<starball_c>("Stars", 12, vec3_c(), 5.0f, vec3_c(1, 1, 1), vec3_c(1, 1, 1),
+                                    generator),
        "DOTS \"Stars\"\nPoints: 12\n"},
   };
   for (auto &c : cases) {
@@ -36,7 +39,10 @@ TEST(Process, EachKindDescribesItself) {
 
 TEST(Process, PointsThatCannotBeAllocatedAreOutOfMemory) {
   EXPECT_EQ(FatalErrorOf([] { dots_c("Dust", -1); }), "K7R|Dust|Out of memory!");
-  EXPECT_EQ(FatalErrorOf([] { starball_c("Stars", -3, vec3_c(), 1.0f, vec3_c(), vec3_c()); }),
+  EXPECT_EQ(FatalErrorOf([] {
+              starball_c::generator_c generator;
+              starball_c("Stars", -3, vec3_c(), 1.0f, vec3_c(), vec3_c(), generator);
+            }),
             "K7R|Stars|Out of memory!");
 }
 
@@ -63,9 +69,9 @@ TEST(Starball, TheGeneratorStepsTwoStatesFromZero) {
 TEST(Starball, StarsLieInTheBallWithMixedColoursFromTheSharedGenerator) {
   const vec3_c center(1.0f, 2.0f, 3.0f), red(1.0f, 0.0f, 0.0f), blue(0.0f, 0.0f, 1.0f);
   const float radius = 10.0f, pi = 3.14159265f;
-  starball_c::generator_c replay = starball_c::generator;
-  starball_c first("First", 50, center, radius, red, blue);
-  starball_c second("Second", 50, center, radius, red, blue);
+  starball_c::generator_c generator, replay = generator;
+  starball_c first("First", 50, center, radius, red, blue, generator);
+  starball_c second("Second", 50, center, radius, red, blue, generator);
 
   // Replayed from where the first ball started: four draws a star, distance d, turn about y by
   // t, about x by p, colour mix m. (0, 0, d) turned by t about y is d (sin t, 0, cos t); then by
@@ -84,8 +90,8 @@ TEST(Starball, StarsLieInTheBallWithMixedColoursFromTheSharedGenerator) {
       EXPECT_NEAR(star.color.z, m, 1e-6f);
     }
   }
-  EXPECT_EQ(starball_c::generator.a, replay.a);
-  EXPECT_EQ(starball_c::generator.b, replay.b);
+  EXPECT_EQ(generator.a, replay.a);
+  EXPECT_EQ(generator.b, replay.b);
   // Equal parameters, yet the second ball draws other stars.
   int same = 0;
   for (int32_t i = 0; i < 50; i++)

@@ -10,9 +10,6 @@
 // A file access over named texts in memory, current while it lives.
 class memory_files_c : public illaccess_c {
 public:
-  memory_files_c() : previous(SetFileAccess(this)) {}
-  ~memory_files_c() override { SetFileAccess(previous); }
-
   std::map<std::string, std::string> files;
 
   int32_t FileSize(const char *path) override { return int32_t(Find(path).size()); }
@@ -29,5 +26,5 @@ private:
       FatalError("FSHELL", path, "File does not exist!");
     return it->second;
   }
-  illaccess_c *previous;
+  file_access_scope_c installed{this};
 };

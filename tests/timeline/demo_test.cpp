@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,11 @@ protected:
   void SetUp() override {
     calls.clear();
     demo_c::AddObjectType("RECORDER", MakeRecorder);
-    previous_clock = SetClock(&clock);
   }
-  void TearDown() override { SetClock(previous_clock); }
 
   demo_c *Start(const std::string &script) {
     memory.files["k-vale.dem"] = script;
-    return new demo_c(nullptr, "K-Vale", "k-vale.dem");
+    return new demo_c({}, "k-vale.dem");
   }
   // Runs ticks of the given length until the timeline ends; returns the number of ticks.
   int RunToEnd(demo_c *demo, uint32_t tick_ms, int limit = 1000) {
@@ -71,7 +70,7 @@ protected:
 
   memory_files_c memory;
   fake_clock_c clock;
-  clock_c *previous_clock = nullptr;
+  clock_scope_c installed{&clock};
 };
 
 TEST_F(timeline_f, HeaderMustBeExactlyDemo) {
@@ -93,13 +92,13 @@ TEST_F(timeline_f, ObjectsAreLoadedBeforeTheFirstWaitAndLoadingTimeDoesNotCount)
     uint32_t Milliseconds() override { return now += 5000; }
   };
   slow_clock_c slow;
-  SetClock(&slow);
+  std::optional<clock_scope_c> slow_installed(&slow);
   demo_c *demo = Start("DEMO\naddobject a recorder\nWaitFor 1\nAddObject b recorder\n");
   EXPECT_EQ(demo->GetObjects().Count(), 1);
   slow.now -= 5000 - 250; // the first tick reads 250 ms after the end of construction
   EXPECT_TRUE(demo->Tick());
   EXPECT_EQ(calls, (std::vector<std::string>{"update a", "advance a 250"}));
-  SetClock(&clock);
+  slow_installed.reset();
   delete demo;
 }
 
@@ -158,7 +157,7 @@ TEST_F(timeline_f, AReplayEndsOnlyWithItsScript) {
   // Replayed ticks do not ask the objects' Update whether they are active, so an object whose
   // Advance says it is not (a renderer without scenes does) must not end the replay.
   fixed_step_clock_c steps(10);
-  SetClock(&steps);
+  clock_scope_c installed_steps(&steps);
   demo_c *demo = Start("DEMO\nAddObject idle RECORDER active=0\nWait 2\n");
   EXPECT_TRUE(demo->SkipTo(1.5f, steps, 10));
   EXPECT_NEAR(demo->GetCurrentTime(), 1.5f, 1e-4);

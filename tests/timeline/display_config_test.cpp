@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -26,13 +27,12 @@ protected:
     if (config)
       saved_config = config;
     SetConfigHome(dir);
-    saved_warnings = GetWarningChannel();
     report_channel_c channel;
     channel.buffer = &warnings;
-    SetWarningChannel(channel);
+    warnings_installed.emplace(channel);
   }
   void TearDown() override {
-    SetWarningChannel(saved_warnings);
+    warnings_installed.reset();
     if (had_config)
       setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
     else
@@ -62,7 +62,7 @@ protected:
   std::string dir;
   std::string store;
   std::string warnings;
-  report_channel_c saved_warnings;
+  std::optional<warning_channel_scope_c> warnings_installed;
   bool had_config = false;
   std::string saved_config;
 };

@@ -346,8 +346,6 @@ TEST_F(gl_renderer_object_f, ScenesAreLoadedByTheirLinesAndFoundByName) {
 // Notes the frames that buffer swaps show: how many, and the colour of one pixel of the last.
 class frame_log_c : public gl_frame_sink_c {
 public:
-  frame_log_c() : previous(SetGLFrameSink(this)) {}
-  ~frame_log_c() override { SetGLFrameSink(previous); }
   void Frame(int32_t width, int32_t, const uint8_t *rgb) override {
     frames++;
     const uint8_t *pixel = rgb + 3 * (10 * width + 10);
@@ -357,7 +355,7 @@ public:
   uint32_t color = 0;
 
 private:
-  gl_frame_sink_c *previous;
+  gl_frame_sink_scope_c installed{this};
 };
 
 TEST_F(gl_renderer_object_f, EveryUpdateShowsTheFrameEvenWithNothingPlayed) {

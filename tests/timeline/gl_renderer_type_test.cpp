@@ -67,7 +67,7 @@ TEST(GlRendererType, AnUnknownPackingWordFailsBeforeTheRendererIsMade) {
   demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
   memory_files_c memory;
   memory.files["k-vale.dem"] = "DEMO\nAddObject r GL_RENDERER W=640 H=480 PACKING=Fastest\n";
-  EXPECT_EQ(FatalErrorOf([] { demo_c demo(nullptr, "K-Vale", "k-vale.dem"); }),
+  EXPECT_EQ(FatalErrorOf([] { demo_c demo({}, "k-vale.dem"); }),
             "DEMO|Fastest|Unknown texture packing method!");
 }
 

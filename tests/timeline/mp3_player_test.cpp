@@ -28,7 +28,6 @@ protected:
   static void SetUpTestSuite() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::filesystem::create_directories(Temp(""));
-    SetDirectory("");
     ASSERT_TRUE(MakeMp3(stereo, 44100, 2, 1.0));
     ASSERT_TRUE(MakeMp3(mono, 22050, 1, 1.0));
     WriteFileBytes(tagged, ReadFileBytes(stereo) + Id3v1Tag());
@@ -64,7 +63,7 @@ TEST_F(Mp3PlayerTest, ScriptParametersSetChunkAndBlocks) {
     std::string script = Temp("k-vale.dem");
     WriteFileBytes(script, "DEMO\naddobject Music mp3_player " + c.file + " " + c.parameters +
                                "\nWait 1\n");
-    demo_c demo(nullptr, "K-Vale", script.c_str());
+    demo_c demo({}, script.c_str());
     auto *player = dynamic_cast<mp3_player_object_c *>(demo.GetObjects().Head());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetChunkSize(), c.chunk);
@@ -165,7 +164,7 @@ TEST_F(Mp3PlayerTest, CreationErrors) {
   // A capture's sound file refuses what the sound card refuses.
   std::string capture = Temp("sound.wav");
   for (bool capturing : {false, true}) {
-    SetMusicCapture(capturing ? capture.c_str() : nullptr);
+    music_capture_scope_c installed({capturing ? capture.c_str() : nullptr, 0});
     for (const auto &c : cases) {
       SCOPED_TRACE(c.file + " " + std::to_string(c.block_length) + " " + std::to_string(c.blocks) +
                    (capturing ? " captured" : ""));
@@ -175,7 +174,6 @@ TEST_F(Mp3PlayerTest, CreationErrors) {
                 std::string(c.module) + "|" + c.file + "|" + c.message);
     }
   }
-  SetMusicCapture(nullptr);
   EXPECT_FALSE(std::filesystem::exists(capture));
 }
 

@@ -93,7 +93,6 @@ std::vector<cover_triangle_c> Triangles(const std::vector<cover_point_c> &points
 
 // The loader's fatal error on the file, or "no error".
 std::string LoadError(const std::string &bytes) {
-  SetDirectory("");
   memory_files_c files;
   files.files["object.lwo"] = bytes;
   headless_renderer_c renderer;
