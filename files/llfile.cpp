@@ -20,6 +20,25 @@ std::string DiskPath(const char *name) {
   return path;
 }
 
+// Ends with the message for errno after a failed open: a missing file or folder, refused
+// access and too many open files read alike both ways; the rest differ by direction.
+[[noreturn]] void OpenFailed(const char *name, const char *missing, const char *other) {
+  switch (errno) {
+  case ENOENT:
+  case ENOTDIR:
+    FatalError(module, name, missing);
+  case EACCES:
+  case EPERM:
+  case EROFS:
+    FatalError(module, name, "Access denied!");
+  case EMFILE:
+  case ENFILE:
+    FatalError(module, name, "Too many open files!");
+  default:
+    FatalError(module, name, other);
+  }
+}
+
 } // namespace
 
 llfile_c::~llfile_c() {
@@ -86,21 +105,8 @@ void llfile_c::Close() {
 
 illfile_c::illfile_c(const char *file_name) : llfile_c(file_name) {
   handle = ::open(DiskPath(file_name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle == -1) {
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-      FatalError(module, name, "File does not exist!");
-    case EACCES:
-    case EPERM:
-      FatalError(module, name, "Access denied!");
-    case EMFILE:
-    case ENFILE:
-      FatalError(module, name, "Too many open files!");
-    default:
-      FatalError(module, name, "Unable to open file!");
-    }
-  }
+  if (handle == -1)
+    OpenFailed(name, "File does not exist!", "Unable to open file!");
   // A directory opens for reading on Linux but has no bytes to give.
   struct stat info;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
@@ -109,20 +115,6 @@ illfile_c::illfile_c(const char *file_name) : llfile_c(file_name) {
 
 ollfile_c::ollfile_c(const char *file_name) : llfile_c(file_name) {
   handle = ::open(DiskPath(file_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (handle == -1) {
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-      FatalError(module, name, "Invalid path!");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      FatalError(module, name, "Access denied!");
-    case EMFILE:
-    case ENFILE:
-      FatalError(module, name, "Too many open files!");
-    default:
-      FatalError(module, name, "Unable to create file!");
-    }
-  }
+  if (handle == -1)
+    OpenFailed(name, "Invalid path!", "Unable to create file!");
 }

@@ -42,6 +42,18 @@ const char *loadlwo_c::reader_c::PaddedName() {
   return text;
 }
 
+bool loadlwo_c::reader_c::NextChunk(size_t size_bytes, uint32_t &id, reader_c &data) {
+  if (Left() < 4 + size_bytes)
+    return false;
+  id = U32();
+  const size_t size = size_bytes == 4 ? U32() : U16();
+  if (Left() < size + (size & 1))
+    EndOfFile();
+  data = Span(size);
+  Skip(size & 1);
+  return true;
+}
+
 bool loadlwo_c::check_header(const ifsfile_c &file) {
   return check_header(file.GetData(), size_t(file.GetSize()));
 }
@@ -75,14 +87,9 @@ void loadlwo_c::Parse() {
   // The form type counts in the form size; a form too small for it holds no chunks.
   reader_c form(file.GetData() + 12, form_size > 4 ? size_t(form_size - 4) : 0, *this);
 
-  while (form.Left() >= 8) {
-    const uint32_t id = form.U32();
-    const uint32_t size = form.U32();
-    const uint64_t padded = uint64_t(size) + (size & 1);
-    if (form.Left() < padded)
-      Error(end_of_file);
-    reader_c chunk = form.Span(size);
-    form.Skip(size_t(padded - size));
+  uint32_t id;
+  reader_c chunk;
+  while (form.NextChunk(4, id, chunk)) {
     switch (id) {
     case Id("PNTS"):
       ReadPoints(chunk);

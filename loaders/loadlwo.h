@@ -51,6 +51,10 @@ public:
     float F32();
     // A zero-terminated text whose pad byte, when that makes it even, also lies in the span.
     const char *PaddedName();
+    // The next IFF chunk (a size of size_bytes = 4 bytes) or sub-chunk (2): its ID and a reader
+    // over its data; this one moves past the pad byte of an odd size too. False once fewer
+    // bytes than a header are left; data that runs past the end is "Unexpected end of file!".
+    bool NextChunk(size_t size_bytes, uint32_t &id, reader_c &data);
   };
 
 private:

@@ -79,14 +79,9 @@ void loadlwo_c::ReadSurface(reader_c chunk) {
   if (!surface)
     Error(name, "Material does not exist!");
   surface_images_c images;
-  while (chunk.Left() >= 6) {
-    const uint32_t id = chunk.U32();
-    const uint16_t size = chunk.U16();
-    const size_t padded = size_t(size) + (size & 1);
-    if (chunk.Left() < padded)
-      Error(end_of_file);
-    reader_c data = chunk.Span(size);
-    chunk.Skip(padded - size);
+  uint32_t id;
+  reader_c data;
+  while (chunk.NextChunk(2, id, data)) {
     if (!ReadMaterialValue(id, data, surface->material))
       ReadTextureValue(id, data, *surface, images);
   }

@@ -1,7 +1,6 @@
 #include "loaders/loadlws.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,145 +22,6 @@ namespace {
 
 const char *module = "K7R";
 const char *end_of_file = "Unexpected end of file!";
-
-enum keyword_t {
-  FIRST_FRAME,
-  LAST_FRAME,
-  FRAME_STEP,
-  FRAMES_PER_SECOND,
-  LOAD_OBJECT,
-  ADD_NULL_OBJECT,
-  OBJECT_MOTION,
-  PIVOT_POINT,
-  PATH_ALIGNMENT,
-  LOOK_AHEAD_FRAMES,
-  PARENT_OBJECT,
-  TARGET_OBJECT,
-  METAMORPH,
-  MORPH_TARGET,
-  OBJ_DISSOLVE,
-  UNAFFECTED_BY_FOG,
-  UNSEEN_BY_CAMERA,
-  SHADOW_OPTIONS,
-  ADD_BONE,
-  AMBIENT_COLOR,
-  AMB_INTENSITY,
-  GLOBAL_FLARE_INTENSITY,
-  ENABLE_LENS_FLARE,
-  ADD_LIGHT,
-  LIGHT_NAME,
-  LIGHT_MOTION,
-  LIGHT_COLOR,
-  LGT_INTENSITY,
-  NO_DIFFUSE,
-  NO_SPECULAR,
-  LIGHT_TYPE,
-  LIGHT_FALLOFF,
-  LIGHT_RANGE,
-  CONE_ANGLE,
-  SHADOW_TYPE,
-  LENS_FLARE,
-  FLARE_INTENSITY,
-  FLARE_NOMINAL_DISTANCE,
-  FLARE_DISSOLVE,
-  LENS_FLARE_FADE,
-  LENS_FLARE_OPTIONS,
-  FLARE_RING_COLOR,
-  FLARE_RING_SIZE,
-  FLARE_DISTORT_FACTOR,
-  FLARE_STAR_FILTER,
-  FLARE_ROTATION_ANGLE,
-  FLARE_RAND_STREAK_INT,
-  FLARE_RAND_STREAK_DENS,
-  FLARE_RAND_STREAK_SHARP,
-  SHOW_CAMERA,
-  CAMERA_MOTION,
-  ZOOM_FACTOR,
-  MOTION_BLUR,
-  BLUR_LENGTH,
-  BACKDROP_COLOR,
-  FOG_TYPE,
-  FOG_MIN_DIST,
-  FOG_MAX_DIST,
-  FOG_MIN_AMOUNT,
-  FOG_MAX_AMOUNT,
-  FOG_COLOR,
-  BACKDROP_FOG,
-};
-
-// Keywords match exactly, in their letter case.
-const struct {
-  const char *name;
-  keyword_t keyword;
-} keywords[] = {
-    {"FirstFrame", FIRST_FRAME},
-    {"LastFrame", LAST_FRAME},
-    {"FrameStep", FRAME_STEP},
-    {"PreviewFirstFrame", FIRST_FRAME},
-    {"PreviewLastFrame", LAST_FRAME},
-    {"PreviewFrameStep", FRAME_STEP},
-    {"FramesPerSecond", FRAMES_PER_SECOND},
-    {"LoadObject", LOAD_OBJECT},
-    {"AddNullObject", ADD_NULL_OBJECT},
-    {"ObjectMotion", OBJECT_MOTION},
-    {"PivotPoint", PIVOT_POINT},
-    {"PathAlignment", PATH_ALIGNMENT},
-    {"LookAheadFrames", LOOK_AHEAD_FRAMES},
-    {"ParentObject", PARENT_OBJECT},
-    {"TargetObject", TARGET_OBJECT},
-    {"Metamorph", METAMORPH},
-    {"MorphTarget", MORPH_TARGET},
-    {"ObjDissolve", OBJ_DISSOLVE},
-    {"UnaffectedByFog", UNAFFECTED_BY_FOG},
-    {"UnseenByCamera", UNSEEN_BY_CAMERA},
-    {"ShadowOptions", SHADOW_OPTIONS},
-    {"AddBone", ADD_BONE},
-    {"AmbientColor", AMBIENT_COLOR},
-    {"AmbIntensity", AMB_INTENSITY},
-    {"GlobalFlareIntensity", GLOBAL_FLARE_INTENSITY},
-    {"EnableLensFlare", ENABLE_LENS_FLARE},
-    {"AddLight", ADD_LIGHT},
-    {"LightName", LIGHT_NAME},
-    {"LightMotion", LIGHT_MOTION},
-    {"LightColor", LIGHT_COLOR},
-    {"LgtIntensity", LGT_INTENSITY},
-    {"NoDiffuse", NO_DIFFUSE},
-    {"NoSpecular", NO_SPECULAR},
-    {"LightType", LIGHT_TYPE},
-    {"LightFalloff", LIGHT_FALLOFF},
-    {"LightRange", LIGHT_RANGE},
-    {"ConeAngle", CONE_ANGLE},
-    {"ShadowType", SHADOW_TYPE},
-    {"LensFlare", LENS_FLARE},
-    {"FlareIntensity", FLARE_INTENSITY},
-    {"FlareNominalDistance", FLARE_NOMINAL_DISTANCE},
-    {"FlareDissolve", FLARE_DISSOLVE},
-    {"LensFlareFade", LENS_FLARE_FADE},
-    {"LensFlareOptions", LENS_FLARE_OPTIONS},
-    {"FlareRingColor", FLARE_RING_COLOR},
-    {"FlareRingSize", FLARE_RING_SIZE},
-    {"FlareDistortFactor", FLARE_DISTORT_FACTOR},
-    {"FlareStarFilter", FLARE_STAR_FILTER},
-    {"FlareRotationAngle", FLARE_ROTATION_ANGLE},
-    {"FlareRandStreakInt", FLARE_RAND_STREAK_INT},
-    {"FlareRandStreakDens", FLARE_RAND_STREAK_DENS},
-    {"FlareRandStreakSharp", FLARE_RAND_STREAK_SHARP},
-    {"ShowCamera", SHOW_CAMERA},
-    {"CameraMotion", CAMERA_MOTION},
-    {"ZoomFactor", ZOOM_FACTOR},
-    {"MotionBlur", MOTION_BLUR},
-    {"BlurLength", BLUR_LENGTH},
-    {"BackdropColor", BACKDROP_COLOR},
-    {"FogType", FOG_TYPE},
-    {"FogMinDist", FOG_MIN_DIST},
-    {"FogMaxDist", FOG_MAX_DIST},
-    {"FogMinAmount", FOG_MIN_AMOUNT},
-    {"FogMaxAmount", FOG_MAX_AMOUNT},
-    {"FogColor", FOG_COLOR},
-    {"BackdropFog", BACKDROP_FOG},
-};
-
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The numbers after each key of an envelope block: frame, linear, tension, continuity, bias.
 const int32_t key_words = 5;
@@ -197,14 +57,9 @@ struct loadlws_c::light_record_c {
 };
 
 bool loadlws_c::check_header(const ifsfile_c &file) {
-  const char *at = reinterpret_cast<const char *>(file.GetData());
-  const char *end = at + file.GetSize();
-  while (at < end && IsSpace(*at))
-    at++;
-  const char *word = at;
-  while (at < end && !IsSpace(*at))
-    at++;
-  return std::string_view(word, size_t(at - word)) == "LWSC";
+  lws_words_c words(file.GetData(), size_t(file.GetSize()));
+  std::string_view word;
+  return words.Next(word) && word == "LWSC";
 }
 
 void loadlws_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer) {
@@ -214,8 +69,7 @@ void loadlws_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_
 
 loadlws_c::loadlws_c(const ifsfile_c &source, scene_c &target, renderer_c *target_renderer)
     : error_c(module, source.GetPath(), true), file(source), scene(target),
-      renderer(target_renderer), at(reinterpret_cast<const char *>(source.GetData())),
-      end(at + source.GetSize()) {}
+      renderer(target_renderer), words(source.GetData(), size_t(source.GetSize())) {}
 
 loadlws_c::~loadlws_c() = default;
 
@@ -226,26 +80,14 @@ void loadlws_c::Load() {
     Error("Invalid file version!");
   clock.reset(new frame_clock_c(file.GetPath()));
   std::string_view word;
-  while (NextWord(word))
+  while (words.Next(word))
     Keyword(word);
   Link();
 }
 
-bool loadlws_c::NextWord(std::string_view &word) {
-  while (at < end && IsSpace(*at))
-    at++;
-  if (at == end)
-    return false;
-  const char *start = at;
-  while (at < end && !IsSpace(*at))
-    at++;
-  word = std::string_view(start, size_t(at - start));
-  return true;
-}
-
 std::string_view loadlws_c::Word() {
   std::string_view word;
-  if (!NextWord(word))
+  if (!words.Next(word))
     Error(end_of_file);
   return word;
 }
@@ -290,8 +132,8 @@ int32_t loadlws_c::KeyCount(int32_t read_channels) {
     Error("Invalid number of keyframes!");
   // Every word takes at least one character and a separator: a count whose keys the rest of the
   // file cannot hold ends here, before room is made for them.
-  const size_t words = size_t(count) * size_t(read_channels + key_words);
-  if (words > (size_t(end - at) + 1) / 2)
+  const size_t word_count = size_t(count) * size_t(read_channels + key_words);
+  if (word_count > (words.Left() + 1) / 2)
     Error(end_of_file);
   return count;
 }
@@ -339,12 +181,35 @@ timefunc_c *loadlws_c::Keys(float *output, int32_t read_channels, int32_t kept,
   return envelope.release();
 }
 
+loadlws_c::item_record_c *loadlws_c::CurrentItem() {
+  return current_item < 0 ? nullptr : &items[size_t(current_item)];
+}
+
 object_c *loadlws_c::CurrentObject() const {
   return current_object < 0 ? nullptr : objects[size_t(current_object)].object.get();
 }
 
-loadlws_c::light_record_c *loadlws_c::CurrentLight() {
+loadlws_c::light_record_c *loadlws_c::CurrentLightRecord() {
   return current_light < 0 ? nullptr : &lights[size_t(current_light)];
+}
+
+light_c *loadlws_c::CurrentLight() {
+  light_record_c *record = CurrentLightRecord();
+  return record ? record->light.get() : nullptr;
+}
+
+flare_c *loadlws_c::CurrentFlare() {
+  light_record_c *record = CurrentLightRecord();
+  return record ? record->flare.get() : nullptr;
+}
+
+flare_params_c *loadlws_c::CurrentFlareParams() {
+  light_record_c *record = CurrentLightRecord();
+  return record ? record->flare_params.get() : nullptr;
+}
+
+camera_c *loadlws_c::CurrentCamera() const {
+  return cameras.empty() ? nullptr : cameras.back().get();
 }
 
 void loadlws_c::AddItem(track_c &placement) {
@@ -358,310 +223,359 @@ void loadlws_c::AddObject(std::unique_ptr<object_c> object) {
   objects.push_back(object_record_c{std::move(object)});
 }
 
+struct loadlws_c::keyword_c {
+  const char *name;
+  void (*handle)(loadlws_c &loader);
+};
+
+// Keywords match exactly, in their letter case. Keywords of an item kind act on the item of that
+// kind read last, and read nothing more when there is none (their values are then skipped as
+// words that are no keyword).
+const loadlws_c::keyword_c loadlws_c::keywords[] = {
+    // The clock.
+    {"FirstFrame", [](loadlws_c &l) { l.clock->first_frame = l.Integer(); }},
+    {"LastFrame", [](loadlws_c &l) { l.clock->last_frame = l.Integer(); }},
+    {"FrameStep", [](loadlws_c &l) { l.clock->rate = float(l.Integer()); }},
+    {"PreviewFirstFrame", [](loadlws_c &l) { l.clock->first_frame = l.Integer(); }},
+    {"PreviewLastFrame", [](loadlws_c &l) { l.clock->last_frame = l.Integer(); }},
+    {"PreviewFrameStep", [](loadlws_c &l) { l.clock->rate = float(l.Integer()); }},
+    {"FramesPerSecond", [](loadlws_c &l) { l.clock->rate *= l.Number(); }},
+
+    // Objects.
+    {"LoadObject",
+     [](loadlws_c &l) {
+       const std::string name(l.Word());
+       l.AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), l.renderer)));
+     }},
+    {"AddNullObject",
+     [](loadlws_c &l) {
+       l.AddObject(std::unique_ptr<object_c>(new object_c(std::string(l.Word()).c_str())));
+     }},
+    {"ObjectMotion",
+     [](loadlws_c &l) {
+       if (object_c *object = l.CurrentObject())
+         l.Motion(*object, motion_channels);
+     }},
+    {"PivotPoint",
+     [](loadlws_c &l) {
+       if (object_c *object = l.CurrentObject()) {
+         vec3_c pivot;
+         pivot.x = l.Number();
+         pivot.y = l.Number();
+         pivot.z = l.Number();
+         object->SetPivot(pivot);
+       }
+     }},
+    {"PathAlignment",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentItem())
+         l.CurrentItem()->placement->look_ahead = 1;
+     }},
+    {"LookAheadFrames",
+     [](loadlws_c &l) {
+       if (item_record_c *item = l.CurrentItem(); item && item->placement->look_ahead != 0)
+         item->placement->look_ahead = l.Integer();
+     }},
+    {"ParentObject",
+     [](loadlws_c &l) {
+       if (item_record_c *item = l.CurrentItem())
+         item->parent = l.Integer();
+     }},
+    {"TargetObject",
+     [](loadlws_c &l) {
+       if (item_record_c *item = l.CurrentItem())
+         item->target = l.Integer();
+     }},
+    {"Metamorph",
+     [](loadlws_c &l) {
+       if (object_c *object = l.CurrentObject())
+         l.Value(object->morph_amount, 1.0f);
+     }},
+    {"MorphTarget",
+     [](loadlws_c &l) {
+       if (l.CurrentObject())
+         l.objects[size_t(l.current_object)].morph_target = l.Integer();
+     }},
+    {"ObjDissolve",
+     [](loadlws_c &l) {
+       if (object_c *object = l.CurrentObject())
+         l.Value(object->dissolve, 1.0f);
+     }},
+    {"UnaffectedByFog",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentObject())
+         l.CurrentObject()->SetItemFlag(object_c::ITEM_FOG, false);
+     }},
+    {"UnseenByCamera",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentObject())
+         l.CurrentObject()->SetItemFlag(object_c::ITEM_VISIBLE, false);
+     }},
+    {"ShadowOptions",
+     [](loadlws_c &l) {
+       if (object_c *object = l.CurrentObject())
+         object->SetItemFlag(uint16_t((l.Integer() & 7) << 3), true);
+     }},
+    {"AddBone", [](loadlws_c &l) { l.current_item = -1; }},
+
+    // The scene's light.
+    {"AmbientColor", [](loadlws_c &l) { l.Color(&l.scene.ambient_color.x); }},
+    {"AmbIntensity", [](loadlws_c &l) { l.Value(l.scene.ambient_intensity, 1.0f); }},
+    {"GlobalFlareIntensity", [](loadlws_c &l) { l.Value(l.scene.flare_intensity, 1.0f); }},
+    {"EnableLensFlare",
+     [](loadlws_c &l) {
+       if (l.Integer() == 0)
+         l.scene.SetItemFlag(scene_c::SCENE_LENS_FLARES, false);
+     }},
+
+    // Lights.
+    {"AddLight",
+     [](loadlws_c &l) {
+       l.current_item = -1;
+       l.current_light = -1;
+     }},
+    {"LightName",
+     [](loadlws_c &l) {
+       std::unique_ptr<light_c> made(new light_c(std::string(l.Word()).c_str()));
+       l.AddItem(*made);
+       l.current_light = int32_t(l.lights.size());
+       l.lights.emplace_back();
+       l.lights.back().light = std::move(made);
+     }},
+    {"LightMotion",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight())
+         l.Motion(*light, 6);
+     }},
+    {"LightColor",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight())
+         l.Color(&light->color.x);
+     }},
+    {"LgtIntensity",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight())
+         l.Value(light->intensity, 1.0f);
+     }},
+    {"NoDiffuse",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentLight())
+         l.CurrentLight()->flags &= ~int32_t(light_c::LIGHT_DIFFUSE);
+     }},
+    {"NoSpecular",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentLight())
+         l.CurrentLight()->flags &= ~int32_t(light_c::LIGHT_SPECULAR);
+     }},
+    {"LightType",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight())
+         l.LightType(*light);
+     }},
+    {"LightFalloff",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentLight())
+         l.CurrentLight()->flags |= light_c::LIGHT_FALLOFF;
+     }},
+    {"LightRange",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight(); light && (light->flags & light_c::LIGHT_FALLOFF))
+         l.Value(light->range, 1.0f);
+     }},
+    {"ConeAngle",
+     [](loadlws_c &l) {
+       if (light_c *light = l.CurrentLight())
+         l.Value(light->cone_angle, degree_scale);
+     }},
+    {"ShadowType",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentLight())
+         l.CurrentLight()->flags |= light_c::LIGHT_SHADOW;
+     }},
+
+    // Lens flares of lights.
+    {"LensFlare",
+     [](loadlws_c &l) {
+       if (l.Integer() != 0 && l.CurrentLight())
+         l.AddFlare(*l.CurrentLightRecord());
+     }},
+    {"FlareIntensity",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare())
+         l.Drive(flare, l.Value(flare->intensity, 1.0f));
+     }},
+    {"FlareNominalDistance",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare())
+         flare->nominal_distance = l.Number();
+     }},
+    {"FlareDissolve",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare())
+         l.Drive(flare, l.Value(flare->dissolve, 1.0f));
+     }},
+    {"LensFlareFade",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare()) {
+         const int32_t fade = l.Integer();
+         if (fade & 0x02)
+           flare->SetItemFlag(flare_c::FLARE_FADE_WITH_DISTANCE, true);
+         if (fade & 0x08)
+           flare->SetItemFlag(flare_c::FLARE_FADE_BEHIND_OBJECTS, true);
+         if (fade & 0x10)
+           flare->SetItemFlag(flare_c::FLARE_FADE_IN_FOG, true);
+       }
+     }},
+    {"LensFlareOptions",
+     [](loadlws_c &l) {
+       if (l.CurrentFlareParams() && l.CurrentFlare())
+         l.FlareOptions(*l.CurrentLightRecord(), l.Integer());
+     }},
+    {"FlareRingColor",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams()) {
+         const uint32_t red = uint32_t(l.Integer()) & 0xFF, green = uint32_t(l.Integer()) & 0xFF,
+                        blue = uint32_t(l.Integer()) & 0xFF;
+         params->ring_color = (red << 16) | (green << 8) | blue;
+       }
+     }},
+    {"FlareRingSize",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams())
+         params->ring_size = l.Number();
+     }},
+    {"FlareDistortFactor",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare(); flare && l.CurrentLightRecord()->distortion)
+         flare->distortion_factor = l.Number();
+     }},
+    {"FlareStarFilter",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams()) {
+         const int32_t filter = l.Integer();
+         params->star_count = flare_params_c::BoundStreakCount(double(filter) + (filter & 1));
+         params->second_star_count =
+             (filter & 1) ? 0 : flare_params_c::BoundStreakCount(double(filter));
+       }
+     }},
+    {"FlareRotationAngle",
+     [](loadlws_c &l) {
+       if (flare_c *flare = l.CurrentFlare())
+         l.Drive(flare, l.Value(flare->rotation, 1.0f));
+     }},
+    {"FlareRandStreakInt",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams())
+         params->streak_intensity = l.Number();
+     }},
+    {"FlareRandStreakDens",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams())
+         params->streak_count = flare_params_c::BoundStreakCount(l.Number());
+     }},
+    {"FlareRandStreakSharp",
+     [](loadlws_c &l) {
+       if (flare_params_c *params = l.CurrentFlareParams())
+         params->streak_width = 0.1f / l.Number();
+     }},
+
+    // The camera.
+    {"ShowCamera",
+     [](loadlws_c &l) {
+       l.Integer();
+       l.Integer();
+       if (camera_c *camera = l.CurrentCamera())
+         l.Drop(camera); // only the last camera joins the scene
+       l.cameras.emplace_back(new camera_c(l.file.GetPath()));
+       l.AddItem(*l.cameras.back());
+     }},
+    {"CameraMotion",
+     [](loadlws_c &l) {
+       if (camera_c *camera = l.CurrentCamera())
+         l.Drive(camera, l.Motion(*camera, 6));
+     }},
+    {"ZoomFactor",
+     [](loadlws_c &l) {
+       if (camera_c *camera = l.CurrentCamera())
+         l.Drive(camera, l.Value(camera->zoom, 1.0f));
+     }},
+    {"MotionBlur",
+     [](loadlws_c &l) {
+       if ((l.Integer() & 0x02) && l.CurrentCamera())
+         l.CurrentCamera()->flags |= camera_c::CAMERA_MOTION_BLUR;
+     }},
+    {"BlurLength",
+     [](loadlws_c &l) {
+       if (camera_c *camera = l.CurrentCamera();
+           camera && (camera->flags & camera_c::CAMERA_MOTION_BLUR))
+         l.Drive(camera, l.Value(camera->blur_length, 1.0f));
+     }},
+
+    // Backdrop and fog.
+    {"BackdropColor", [](loadlws_c &l) { l.Color(&l.scene.backdrop_color.x); }},
+    {"FogType",
+     [](loadlws_c &l) {
+       const int32_t type = l.Integer();
+       if (type == 0)
+         l.scene.RemoveFog();
+       else
+         l.scene.SetFog(type == 1 ? 0x07 : type == 2 ? 0x06 : type == 3 ? 0x04 : 0);
+     }},
+    {"FogMinDist",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->min_distance, 1.0f);
+     }},
+    {"FogMaxDist",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->max_distance, 1.0f);
+     }},
+    {"FogMinAmount",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->min_amount, 1.0f);
+     }},
+    {"FogMaxAmount",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->max_amount, 1.0f);
+     }},
+    {"FogColor",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Color(&fog->color.x);
+     }},
+    {"BackdropFog",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog(); l.Integer() != 0 && fog)
+         fog->color = l.scene.backdrop_color;
+     }},
+};
+
 void loadlws_c::Keyword(std::string_view word) {
-  const auto *entry = std::find_if(std::begin(keywords), std::end(keywords),
-                                   [&](const auto &candidate) { return word == candidate.name; });
-  if (entry == std::end(keywords))
-    return;
+  const auto *entry =
+      std::find_if(std::begin(keywords), std::end(keywords),
+                   [&](const keyword_c &candidate) { return word == candidate.name; });
+  if (entry != std::end(keywords))
+    entry->handle(*this);
+}
 
-  item_record_c *item = current_item < 0 ? nullptr : &items[size_t(current_item)];
-  object_c *object = CurrentObject();
-  light_record_c *light_record = CurrentLight();
-  light_c *light = light_record ? light_record->light.get() : nullptr;
-  flare_c *flare = light_record ? light_record->flare.get() : nullptr;
-  flare_params_c *params = light_record ? light_record->flare_params.get() : nullptr;
-  camera_c *camera = cameras.empty() ? nullptr : cameras.back().get();
-  fog_c *fog = scene.GetFog();
+void loadlws_c::LightType(light_c &light) {
+  const int32_t types[] = {light_c::LIGHT_DISTANT, light_c::LIGHT_POINT, light_c::LIGHT_SPOT};
+  const int32_t type = Integer();
+  if (type < 0 || type > 2)
+    Error(light.GetName(), "Unsupported light type!");
+  light.flags = (light.flags &
+                 ~int32_t(light_c::LIGHT_DISTANT | light_c::LIGHT_POINT | light_c::LIGHT_SPOT)) |
+                types[type];
+}
 
-  switch (entry->keyword) {
-  case FIRST_FRAME:
-    clock->first_frame = Integer();
-    break;
-  case LAST_FRAME:
-    clock->last_frame = Integer();
-    break;
-  case FRAME_STEP:
-    clock->rate = float(Integer());
-    break;
-  case FRAMES_PER_SECOND:
-    clock->rate *= Number();
-    break;
-
-  case LOAD_OBJECT: {
-    const std::string name(Word());
-    AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), renderer)));
-    break;
-  }
-  case ADD_NULL_OBJECT:
-    AddObject(std::unique_ptr<object_c>(new object_c(std::string(Word()).c_str())));
-    break;
-  case OBJECT_MOTION:
-    if (object)
-      Motion(*object, motion_channels);
-    break;
-  case PIVOT_POINT:
-    if (object) {
-      vec3_c pivot;
-      pivot.x = Number();
-      pivot.y = Number();
-      pivot.z = Number();
-      object->SetPivot(pivot);
-    }
-    break;
-  case PATH_ALIGNMENT:
-    if (Integer() != 0 && item)
-      item->placement->look_ahead = 1;
-    break;
-  case LOOK_AHEAD_FRAMES:
-    if (item && item->placement->look_ahead != 0)
-      item->placement->look_ahead = Integer();
-    break;
-  case PARENT_OBJECT:
-    if (item)
-      item->parent = Integer();
-    break;
-  case TARGET_OBJECT:
-    if (item)
-      item->target = Integer();
-    break;
-  case METAMORPH:
-    if (object)
-      Value(object->morph_amount, 1.0f);
-    break;
-  case MORPH_TARGET:
-    if (object)
-      objects[size_t(current_object)].morph_target = Integer();
-    break;
-  case OBJ_DISSOLVE:
-    if (object)
-      Value(object->dissolve, 1.0f);
-    break;
-  case UNAFFECTED_BY_FOG:
-    if (Integer() != 0 && object)
-      object->SetItemFlag(object_c::ITEM_FOG, false);
-    break;
-  case UNSEEN_BY_CAMERA:
-    if (Integer() != 0 && object)
-      object->SetItemFlag(object_c::ITEM_VISIBLE, false);
-    break;
-  case SHADOW_OPTIONS:
-    if (object)
-      object->SetItemFlag(uint16_t((Integer() & 7) << 3), true);
-    break;
-  case ADD_BONE:
-    current_item = -1;
-    break;
-
-  case AMBIENT_COLOR:
-    Color(&scene.ambient_color.x);
-    break;
-  case AMB_INTENSITY:
-    Value(scene.ambient_intensity, 1.0f);
-    break;
-  case GLOBAL_FLARE_INTENSITY:
-    Value(scene.flare_intensity, 1.0f);
-    break;
-  case ENABLE_LENS_FLARE:
-    if (Integer() == 0)
-      scene.SetItemFlag(scene_c::SCENE_LENS_FLARES, false);
-    break;
-
-  case ADD_LIGHT:
-    current_item = -1;
-    current_light = -1;
-    break;
-  case LIGHT_NAME: {
-    std::unique_ptr<light_c> made(new light_c(std::string(Word()).c_str()));
-    AddItem(*made);
-    current_light = int32_t(lights.size());
-    lights.emplace_back();
-    lights.back().light = std::move(made);
-    break;
-  }
-  case LIGHT_MOTION:
-    if (light)
-      Motion(*light, 6);
-    break;
-  case LIGHT_COLOR:
-    if (light)
-      Color(&light->color.x);
-    break;
-  case LGT_INTENSITY:
-    if (light)
-      Value(light->intensity, 1.0f);
-    break;
-  case NO_DIFFUSE:
-    if (Integer() != 0 && light)
-      light->flags &= ~int32_t(light_c::LIGHT_DIFFUSE);
-    break;
-  case NO_SPECULAR:
-    if (Integer() != 0 && light)
-      light->flags &= ~int32_t(light_c::LIGHT_SPECULAR);
-    break;
-  case LIGHT_TYPE:
-    if (light) {
-      const int32_t types[] = {light_c::LIGHT_DISTANT, light_c::LIGHT_POINT, light_c::LIGHT_SPOT};
-      const int32_t type = Integer();
-      if (type < 0 || type > 2)
-        Error(light->GetName(), "Unsupported light type!");
-      light->flags = (light->flags & ~int32_t(light_c::LIGHT_DISTANT | light_c::LIGHT_POINT |
-                                              light_c::LIGHT_SPOT)) |
-                     types[type];
-    }
-    break;
-  case LIGHT_FALLOFF:
-    if (Integer() != 0 && light)
-      light->flags |= light_c::LIGHT_FALLOFF;
-    break;
-  case LIGHT_RANGE:
-    if (light && (light->flags & light_c::LIGHT_FALLOFF))
-      Value(light->range, 1.0f);
-    break;
-  case CONE_ANGLE:
-    if (light)
-      Value(light->cone_angle, degree_scale);
-    break;
-  case SHADOW_TYPE:
-    if (Integer() != 0 && light)
-      light->flags |= light_c::LIGHT_SHADOW;
-    break;
-
-  case LENS_FLARE:
-    if (Integer() != 0 && light) {
-      light_record->flare_params.reset(new flare_params_c);
-      light_record->flare_params->color = light->color.GetColor();
-      Drop(light_record->flare.get());
-      light_record->flare.reset(new flare_c(light->GetName()));
-    }
-    break;
-  case FLARE_INTENSITY:
-    if (flare)
-      Drive(flare, Value(flare->intensity, 1.0f));
-    break;
-  case FLARE_NOMINAL_DISTANCE:
-    if (flare)
-      flare->nominal_distance = Number();
-    break;
-  case FLARE_DISSOLVE:
-    if (flare)
-      Drive(flare, Value(flare->dissolve, 1.0f));
-    break;
-  case LENS_FLARE_FADE:
-    if (flare) {
-      const int32_t fade = Integer();
-      if (fade & 0x02)
-        flare->SetItemFlag(flare_c::FLARE_FADE_WITH_DISTANCE, true);
-      if (fade & 0x08)
-        flare->SetItemFlag(flare_c::FLARE_FADE_BEHIND_OBJECTS, true);
-      if (fade & 0x10)
-        flare->SetItemFlag(flare_c::FLARE_FADE_IN_FOG, true);
-    }
-    break;
-  case LENS_FLARE_OPTIONS:
-    if (params && flare)
-      FlareOptions(*light_record, Integer());
-    break;
-  case FLARE_RING_COLOR:
-    if (params) {
-      const uint32_t red = uint32_t(Integer()) & 0xFF, green = uint32_t(Integer()) & 0xFF,
-                     blue = uint32_t(Integer()) & 0xFF;
-      params->ring_color = (red << 16) | (green << 8) | blue;
-    }
-    break;
-  case FLARE_RING_SIZE:
-    if (params)
-      params->ring_size = Number();
-    break;
-  case FLARE_DISTORT_FACTOR:
-    if (flare && light_record->distortion)
-      flare->distortion_factor = Number();
-    break;
-  case FLARE_STAR_FILTER:
-    if (params) {
-      const int32_t filter = Integer();
-      params->star_count = flare_params_c::BoundStreakCount(double(filter) + (filter & 1));
-      params->second_star_count =
-          (filter & 1) ? 0 : flare_params_c::BoundStreakCount(double(filter));
-    }
-    break;
-  case FLARE_ROTATION_ANGLE:
-    if (flare)
-      Drive(flare, Value(flare->rotation, 1.0f));
-    break;
-  case FLARE_RAND_STREAK_INT:
-    if (params)
-      params->streak_intensity = Number();
-    break;
-  case FLARE_RAND_STREAK_DENS:
-    if (params)
-      params->streak_count = flare_params_c::BoundStreakCount(Number());
-    break;
-  case FLARE_RAND_STREAK_SHARP:
-    if (params)
-      params->streak_width = 0.1f / Number();
-    break;
-
-  case SHOW_CAMERA:
-    Integer();
-    Integer();
-    if (camera)
-      Drop(camera); // only the last camera joins the scene
-    cameras.emplace_back(new camera_c(file.GetPath()));
-    AddItem(*cameras.back());
-    break;
-  case CAMERA_MOTION:
-    if (camera)
-      Drive(camera, Motion(*camera, 6));
-    break;
-  case ZOOM_FACTOR:
-    if (camera)
-      Drive(camera, Value(camera->zoom, 1.0f));
-    break;
-  case MOTION_BLUR:
-    if ((Integer() & 0x02) && camera)
-      camera->flags |= camera_c::CAMERA_MOTION_BLUR;
-    break;
-  case BLUR_LENGTH:
-    if (camera && (camera->flags & camera_c::CAMERA_MOTION_BLUR))
-      Drive(camera, Value(camera->blur_length, 1.0f));
-    break;
-
-  case BACKDROP_COLOR:
-    Color(&scene.backdrop_color.x);
-    break;
-  case FOG_TYPE: {
-    const int32_t type = Integer();
-    if (type == 0)
-      scene.RemoveFog();
-    else
-      scene.SetFog(type == 1 ? 0x07 : type == 2 ? 0x06 : type == 3 ? 0x04 : 0);
-    break;
-  }
-  case FOG_MIN_DIST:
-    if (fog)
-      Value(fog->min_distance, 1.0f);
-    break;
-  case FOG_MAX_DIST:
-    if (fog)
-      Value(fog->max_distance, 1.0f);
-    break;
-  case FOG_MIN_AMOUNT:
-    if (fog)
-      Value(fog->min_amount, 1.0f);
-    break;
-  case FOG_MAX_AMOUNT:
-    if (fog)
-      Value(fog->max_amount, 1.0f);
-    break;
-  case FOG_COLOR:
-    if (fog)
-      Color(&fog->color.x);
-    break;
-  case BACKDROP_FOG:
-    if (Integer() != 0 && fog)
-      fog->color = scene.backdrop_color;
-    break;
-  }
+void loadlws_c::AddFlare(light_record_c &record) {
+  record.flare_params.reset(new flare_params_c);
+  record.flare_params->color = record.light->color.GetColor();
+  Drop(record.flare.get());
+  record.flare.reset(new flare_c(record.light->GetName()));
 }
 
 void loadlws_c::FlareOptions(light_record_c &record, int32_t options) {

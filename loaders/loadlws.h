@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "loaders/lws_words.h"
 
 class camera_c;
 class flare_c;
@@ -45,13 +46,14 @@ private:
   struct item_record_c;
   struct object_record_c;
   struct light_record_c;
+  struct keyword_c;
+  static const keyword_c keywords[];
 
   void Load();
   void Keyword(std::string_view word);
   void Link();
 
   // The words of the file. A value that the file ends inside is "Unexpected end of file!".
-  bool NextWord(std::string_view &word);
   std::string_view Word();
   int32_t Integer();
   float Number();
@@ -71,8 +73,18 @@ private:
   // "LensFlareOptions": which parts of the picture are drawn, the glow colour, glowing behind
   // objects and the distortion switch.
   void FlareOptions(light_record_c &record, int32_t options);
+  // "LightType": distant, point or spot; another number is "Unsupported light type!".
+  void LightType(light_c &light);
+  // "LensFlare": a new flare for the light, replacing one it had.
+  void AddFlare(light_record_c &record);
+  // The items that keywords of their kind act on: the last one read, or null.
+  item_record_c *CurrentItem();
   object_c *CurrentObject() const;
-  light_record_c *CurrentLight();
+  light_record_c *CurrentLightRecord();
+  light_c *CurrentLight();
+  flare_c *CurrentFlare();
+  flare_params_c *CurrentFlareParams();
+  camera_c *CurrentCamera() const;
   void AddItem(track_c &placement);
   void AddObject(std::unique_ptr<object_c> object);
   object_c *FindObject(int32_t number) const;
@@ -85,8 +97,7 @@ private:
   const ifsfile_c &file;
   scene_c &scene;
   renderer_c *renderer;
-  const char *at;  // the next character of the file
-  const char *end; // past its last one
+  lws_words_c words;
   std::unique_ptr<frame_clock_c> clock;
   std::vector<item_record_c> items;
   std::vector<object_record_c> objects;

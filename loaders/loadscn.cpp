@@ -20,91 +20,6 @@ namespace {
 
 const char *module = "K7R";
 
-enum command_t {
-  WAIT_FOR,
-  WAIT,
-  INCLUDE_SCENE,
-  REPEAT,
-  ADD_CAMERA,
-  CAMERA_PARENT,
-  CAMERA_TARGET,
-  CAMERA_POSITION,
-  MOVE_CAMERA,
-  CAMERA_ROTATION,
-  ROTATE_CAMERA,
-  ZOOM_FACTOR,
-  ADD_LIGHT,
-  LIGHT_PARENT,
-  LIGHT_TARGET,
-  LIGHT_POSITION,
-  MOVE_LIGHT,
-  LIGHT_ROTATION,
-  ROTATE_LIGHT,
-  LIGHT_COLOR,
-  LIGHT_INTENSITY,
-  LOAD_OBJECT,
-  OBJECT_PARENT,
-  OBJECT_POSITION,
-  MOVE_OBJECT,
-  OBJECT_ROTATION,
-  ROTATE_OBJECT,
-  OBJECT_SIZE,
-  SCALE_OBJECT,
-  SHOW_OBJECT,
-  RESET_OBJECT,
-  VIEWPORT,
-  CLEAR_BUFFERS,
-  BACKGROUND,
-  ADD_PRE_PROCESS,
-  REMOVE_PRE_PROCESS,
-  ADD_POST_PROCESS,
-  REMOVE_POST_PROCESS,
-};
-
-const struct {
-  const char *name;
-  command_t command;
-} commands[] = {
-    {"WaitFor", WAIT_FOR},
-    {"Wait", WAIT},
-    {"IncludeScene", INCLUDE_SCENE},
-    {"Repeat", REPEAT},
-    {"AddCamera", ADD_CAMERA},
-    {"CameraParent", CAMERA_PARENT},
-    {"CameraTarget", CAMERA_TARGET},
-    {"CameraPosition", CAMERA_POSITION},
-    {"MoveCamera", MOVE_CAMERA},
-    {"CameraRotation", CAMERA_ROTATION},
-    {"RotateCamera", ROTATE_CAMERA},
-    {"ZoomFactor", ZOOM_FACTOR},
-    {"AddLight", ADD_LIGHT},
-    {"LightParent", LIGHT_PARENT},
-    {"LightTarget", LIGHT_TARGET},
-    {"LightPosition", LIGHT_POSITION},
-    {"MoveLight", MOVE_LIGHT},
-    {"LightRotation", LIGHT_ROTATION},
-    {"RotateLight", ROTATE_LIGHT},
-    {"LightColor", LIGHT_COLOR},
-    {"LightIntensity", LIGHT_INTENSITY},
-    {"LoadObject", LOAD_OBJECT},
-    {"ObjectParent", OBJECT_PARENT},
-    {"ObjectPosition", OBJECT_POSITION},
-    {"MoveObject", MOVE_OBJECT},
-    {"ObjectRotation", OBJECT_ROTATION},
-    {"RotateObject", ROTATE_OBJECT},
-    {"ObjectSize", OBJECT_SIZE},
-    {"ScaleObject", SCALE_OBJECT},
-    {"ShowObject", SHOW_OBJECT},
-    {"ResetObject", RESET_OBJECT},
-    {"Viewport", VIEWPORT},
-    {"ClearBuffers", CLEAR_BUFFERS},
-    {"Background", BACKGROUND},
-    {"AddPreProcess", ADD_PRE_PROCESS},
-    {"RemovePreProcess", REMOVE_PRE_PROCESS},
-    {"AddPostProcess", ADD_POST_PROCESS},
-    {"RemovePostProcess", REMOVE_POST_PROCESS},
-};
-
 // How a command changes the placement of a camera, a light or an object by its vector.
 enum placement_t { SET_POSITION, MOVE, SET_ROTATION, ROTATE, SET_SIZE, SCALE };
 
@@ -121,6 +36,170 @@ bool IsHeader(script_c &reader) {
 }
 
 } // namespace
+
+template <class item_t, item_t *(loadscn_c::*find)(const char *) const, int how>
+bool loadscn_c::PlaceCommand(loadscn_c &loader) {
+  loader.Place(*(loader.*find)(loader.GetString(1)), how);
+  return true;
+}
+
+struct loadscn_c::command_c {
+  const char *name;
+  // Runs the command on the current line: false when the script suspends there.
+  bool (*run)(loadscn_c &loader);
+};
+
+// Where a command names two items, the one linked to is looked up first.
+const loadscn_c::command_c loadscn_c::commands[] = {
+    {"WaitFor",
+     [](loadscn_c &l) {
+       return !l.wait.Suspends(l.GetFloat(1), l.scene->GetSceneTime());
+     }},
+    {"Wait",
+     [](loadscn_c &l) {
+       const float now = l.scene->GetSceneTime();
+       return !l.wait.Suspends(now + l.GetFloat(1), now);
+     }},
+    {"IncludeScene", [](loadscn_c &l) { return l.IncludeScene(); }},
+    {"Repeat",
+     [](loadscn_c &l) {
+       l.scene->SetRepeat(l.GetInt(1) != 0);
+       return true;
+     }},
+
+    // Cameras.
+    {"AddCamera",
+     [](loadscn_c &l) {
+       l.AddCamera();
+       return true;
+     }},
+    {"CameraParent",
+     [](loadscn_c &l) {
+       object_c *parent = l.FindObject(l.GetString(2));
+       l.FindCamera(l.GetString(1))->parent = parent;
+       return true;
+     }},
+    {"CameraTarget",
+     [](loadscn_c &l) {
+       object_c *target = l.FindObject(l.GetString(2));
+       l.FindCamera(l.GetString(1))->target = target;
+       return true;
+     }},
+    {"CameraPosition", &loadscn_c::PlaceCommand<camera_c, &loadscn_c::FindCamera, SET_POSITION>},
+    {"MoveCamera", &loadscn_c::PlaceCommand<camera_c, &loadscn_c::FindCamera, MOVE>},
+    {"CameraRotation", &loadscn_c::PlaceCommand<camera_c, &loadscn_c::FindCamera, SET_ROTATION>},
+    {"RotateCamera", &loadscn_c::PlaceCommand<camera_c, &loadscn_c::FindCamera, ROTATE>},
+    {"ZoomFactor",
+     [](loadscn_c &l) {
+       l.FindCamera(l.GetString(1))->zoom = l.GetFloat(2);
+       return true;
+     }},
+
+    // Lights.
+    {"AddLight",
+     [](loadscn_c &l) {
+       l.AddLight();
+       return true;
+     }},
+    {"LightParent",
+     [](loadscn_c &l) {
+       object_c *parent = l.FindObject(l.GetString(2));
+       l.FindLight(l.GetString(1))->parent = parent;
+       l.order_changed = true;
+       return true;
+     }},
+    {"LightTarget",
+     [](loadscn_c &l) {
+       object_c *target = l.FindObject(l.GetString(2));
+       l.FindLight(l.GetString(1))->target = target;
+       l.order_changed = true;
+       return true;
+     }},
+    {"LightPosition", &loadscn_c::PlaceCommand<light_c, &loadscn_c::FindLight, SET_POSITION>},
+    {"MoveLight", &loadscn_c::PlaceCommand<light_c, &loadscn_c::FindLight, MOVE>},
+    {"LightRotation", &loadscn_c::PlaceCommand<light_c, &loadscn_c::FindLight, SET_ROTATION>},
+    {"RotateLight", &loadscn_c::PlaceCommand<light_c, &loadscn_c::FindLight, ROTATE>},
+    {"LightColor",
+     [](loadscn_c &l) {
+       light_c *light = l.FindLight(l.GetString(1));
+       float color[3] = {0.0f, 0.0f, 0.0f};
+       l.GetVector(2, color);
+       light->color.Set(color[0], color[1], color[2]);
+       return true;
+     }},
+    {"LightIntensity",
+     [](loadscn_c &l) {
+       l.FindLight(l.GetString(1))->intensity = l.GetFloat(2);
+       return true;
+     }},
+
+    // Objects.
+    {"LoadObject",
+     [](loadscn_c &l) {
+       l.LoadObject();
+       return true;
+     }},
+    {"ObjectParent",
+     [](loadscn_c &l) {
+       object_c *parent = l.FindObject(l.GetString(2));
+       l.FindObject(l.GetString(1))->parent = parent;
+       l.order_changed = true;
+       return true;
+     }},
+    {"ObjectPosition", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, SET_POSITION>},
+    {"MoveObject", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, MOVE>},
+    {"ObjectRotation", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, SET_ROTATION>},
+    {"RotateObject", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, ROTATE>},
+    {"ObjectSize", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, SET_SIZE>},
+    {"ScaleObject", &loadscn_c::PlaceCommand<object_c, &loadscn_c::FindObject, SCALE>},
+    {"ShowObject",
+     [](loadscn_c &l) {
+       l.FindObject(l.GetString(1))->SetItemFlag(object_c::ITEM_VISIBLE, l.GetInt(2) != 0);
+       return true;
+     }},
+    {"ResetObject",
+     [](loadscn_c &l) {
+       l.FindObject(l.GetString(1))->SetTime(0.0f);
+       return true;
+     }},
+
+    // The view and the screen processes.
+    {"Viewport",
+     [](loadscn_c &l) {
+       l.SetViewport();
+       return true;
+     }},
+    {"ClearBuffers",
+     [](loadscn_c &l) {
+       l.scene->SetItemFlag(scene_c::SCENE_CLEAR_BUFFERS, l.GetInt(1) != 0);
+       return true;
+     }},
+    {"Background",
+     [](loadscn_c &l) {
+       l.scene->SetItemFlag(scene_c::SCENE_BACKGROUND, l.GetInt(1) != 0);
+       return true;
+     }},
+    {"AddPreProcess",
+     [](loadscn_c &l) {
+       l.AddProcess(l.scene->pre_processes);
+       return true;
+     }},
+    {"RemovePreProcess",
+     [](loadscn_c &l) {
+       l.RemoveProcess(l.scene->pre_processes);
+       return true;
+     }},
+    {"AddPostProcess",
+     [](loadscn_c &l) {
+       l.AddProcess(l.scene->post_processes);
+       return true;
+     }},
+    {"RemovePostProcess",
+     [](loadscn_c &l) {
+       l.RemoveProcess(l.scene->post_processes);
+       return true;
+     }},
+};
 
 bool loadscn_c::IsSceneFile(const ifsfile_c &file) {
   script_c reader(file);
@@ -151,32 +230,17 @@ bool loadscn_c::run(scene_c *target_scene, renderer_c *target_renderer) {
     scene = target_scene;
   if (target_renderer)
     renderer = target_renderer;
-  if (wait_time != 0.0f) {
-    if (scene->GetSceneTime() < wait_time)
-      return false;
-    wait_time = 0.0f;
-  }
+  if (wait.Holds(scene->GetSceneTime()))
+    return false;
   while (const char *command = NextCommand()) {
-    const auto *entry = std::find_if(std::begin(commands), std::end(commands),
-                                     [&](const auto &c) { return EqualsNoCase(command, c.name); });
+    const auto *entry =
+        std::find_if(std::begin(commands), std::end(commands), [&](const command_c &candidate) {
+          return EqualsNoCase(command, candidate.name);
+        });
     if (entry == std::end(commands))
       FatalError(module, command, "Unknown command!");
-    switch (entry->command) {
-    case WAIT_FOR:
-      if (!WaitUntil(GetFloat(1)))
-        return false;
-      break;
-    case WAIT:
-      if (!WaitUntil(scene->GetSceneTime() + GetFloat(1)))
-        return false;
-      break;
-    case INCLUDE_SCENE:
-      if (!IncludeScene())
-        return false;
-      break;
-    default:
-      Execute(entry->command);
-    }
+    if (!entry->run(*this))
+      return false;
   }
   return true;
 }
@@ -190,18 +254,6 @@ bool loadscn_c::Step() {
   if (order_changed)
     scene->Prepare();
   return finished;
-}
-
-bool loadscn_c::WaitUntil(float t) {
-  if (t > wait_time)
-    wait_time = t;
-  if (wait_time == 0.0f)
-    return true;
-  if (scene->GetSceneTime() >= wait_time) {
-    wait_time = 0.0f;
-    return true;
-  }
-  return false;
 }
 
 camera_c *loadscn_c::FindCamera(const char *name) const {
@@ -255,134 +307,6 @@ void loadscn_c::Place(track_c &item, int how) const {
     break;
   case SCALE:
     item.scale.Set(item.scale.x * v[0], item.scale.y * v[1], item.scale.z * v[2]);
-    break;
-  }
-}
-
-void loadscn_c::Execute(int command) {
-  // Where a command names two items, the one linked to is looked up first.
-  switch (command) {
-  case REPEAT:
-    scene->SetRepeat(GetInt(1) != 0);
-    break;
-  case ADD_CAMERA:
-    AddCamera();
-    break;
-  case CAMERA_PARENT: {
-    object_c *parent = FindObject(GetString(2));
-    FindCamera(GetString(1))->parent = parent;
-    break;
-  }
-  case CAMERA_TARGET: {
-    object_c *target = FindObject(GetString(2));
-    FindCamera(GetString(1))->target = target;
-    break;
-  }
-  case CAMERA_POSITION:
-    Place(*FindCamera(GetString(1)), SET_POSITION);
-    break;
-  case MOVE_CAMERA:
-    Place(*FindCamera(GetString(1)), MOVE);
-    break;
-  case CAMERA_ROTATION:
-    Place(*FindCamera(GetString(1)), SET_ROTATION);
-    break;
-  case ROTATE_CAMERA:
-    Place(*FindCamera(GetString(1)), ROTATE);
-    break;
-  case ZOOM_FACTOR:
-    FindCamera(GetString(1))->zoom = GetFloat(2);
-    break;
-  case ADD_LIGHT:
-    AddLight();
-    break;
-  case LIGHT_PARENT: {
-    object_c *parent = FindObject(GetString(2));
-    FindLight(GetString(1))->parent = parent;
-    order_changed = true;
-    break;
-  }
-  case LIGHT_TARGET: {
-    object_c *target = FindObject(GetString(2));
-    FindLight(GetString(1))->target = target;
-    order_changed = true;
-    break;
-  }
-  case LIGHT_POSITION:
-    Place(*FindLight(GetString(1)), SET_POSITION);
-    break;
-  case MOVE_LIGHT:
-    Place(*FindLight(GetString(1)), MOVE);
-    break;
-  case LIGHT_ROTATION:
-    Place(*FindLight(GetString(1)), SET_ROTATION);
-    break;
-  case ROTATE_LIGHT:
-    Place(*FindLight(GetString(1)), ROTATE);
-    break;
-  case LIGHT_COLOR: {
-    light_c *light = FindLight(GetString(1));
-    float color[3] = {0.0f, 0.0f, 0.0f};
-    GetVector(2, color);
-    light->color.Set(color[0], color[1], color[2]);
-    break;
-  }
-  case LIGHT_INTENSITY:
-    FindLight(GetString(1))->intensity = GetFloat(2);
-    break;
-  case LOAD_OBJECT:
-    LoadObject();
-    break;
-  case OBJECT_PARENT: {
-    object_c *parent = FindObject(GetString(2));
-    FindObject(GetString(1))->parent = parent;
-    order_changed = true;
-    break;
-  }
-  case OBJECT_POSITION:
-    Place(*FindObject(GetString(1)), SET_POSITION);
-    break;
-  case MOVE_OBJECT:
-    Place(*FindObject(GetString(1)), MOVE);
-    break;
-  case OBJECT_ROTATION:
-    Place(*FindObject(GetString(1)), SET_ROTATION);
-    break;
-  case ROTATE_OBJECT:
-    Place(*FindObject(GetString(1)), ROTATE);
-    break;
-  case OBJECT_SIZE:
-    Place(*FindObject(GetString(1)), SET_SIZE);
-    break;
-  case SCALE_OBJECT:
-    Place(*FindObject(GetString(1)), SCALE);
-    break;
-  case SHOW_OBJECT:
-    FindObject(GetString(1))->SetItemFlag(object_c::ITEM_VISIBLE, GetInt(2) != 0);
-    break;
-  case RESET_OBJECT:
-    FindObject(GetString(1))->SetTime(0.0f);
-    break;
-  case VIEWPORT:
-    SetViewport();
-    break;
-  case CLEAR_BUFFERS:
-    scene->SetItemFlag(scene_c::SCENE_CLEAR_BUFFERS, GetInt(1) != 0);
-    break;
-  case BACKGROUND:
-    scene->SetItemFlag(scene_c::SCENE_BACKGROUND, GetInt(1) != 0);
-    break;
-  case ADD_PRE_PROCESS:
-    AddProcess(scene->pre_processes);
-    break;
-  case REMOVE_PRE_PROCESS:
-    RemoveProcess(scene->pre_processes);
-    break;
-  case ADD_POST_PROCESS:
-    AddProcess(scene->post_processes);
-    break;
-  case REMOVE_POST_PROCESS:
-    RemoveProcess(scene->post_processes);
     break;
   }
 }

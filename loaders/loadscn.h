@@ -6,6 +6,7 @@
 
 #include "scene/scene.h"
 #include "script/script.h"
+#include "script/timed_wait.h"
 
 class ifsfile_c;
 class renderer_c;
@@ -52,10 +53,9 @@ public:
   bool Step() override;
 
 private:
-  // The wait rule for the time t: false when the script must suspend.
-  bool WaitUntil(float t);
-  // Runs a command that never suspends (one of the command numbers of the table).
-  void Execute(int command);
+  // The commands by name, each with its handler.
+  struct command_c;
+  static const command_c commands[];
 
   // Items by name in their own list of the scene, else "Cannot find item!" with the name.
   camera_c *FindCamera(const char *name) const;
@@ -66,6 +66,9 @@ private:
   void GetAngles(int n, float angles[3]) const;
   // Sets or changes the item's position, rotation or scale by the vector of argument 2.
   void Place(track_c &item, int how) const;
+  // A placement command: the item named by argument 1, found by find, placed as how says.
+  template <class item_t, item_t *(loadscn_c::*find)(const char *) const, int how>
+  static bool PlaceCommand(loadscn_c &loader);
 
   void AddCamera();
   void AddLight();
@@ -79,6 +82,6 @@ private:
   std::unique_ptr<ifsfile_c> text;
   scene_c *scene = nullptr;       // not owned
   renderer_c *renderer = nullptr; // not owned
-  float wait_time = 0.0f;         // the scene time a pending wait ends at; 0 when none
+  timed_wait_c wait;              // on the scene's time
   bool order_changed = false;     // items added or re-linked since the order was built
 };

@@ -14,6 +14,19 @@ void track_c::GetAimedAngles(float &aimed_heading, float &aimed_pitch) const {
   aimed_pitch = -std::atan2(d.y, std::sqrt(d.z * d.z + d.x * d.x));
 }
 
+mat34_c transformation_c::PlaceInParent(const mat34_c &rotation, transformation_c *enclosing) {
+  transformation_c *effective_parent = parent ? parent : enclosing;
+  world_rotation = rotation;
+  mat34_c translation;
+  translation.SetTranslation(position);
+  if (effective_parent) {
+    translation.Multiply(effective_parent->world_matrix);
+    world_rotation.Multiply(effective_parent->world_rotation);
+  }
+  world_position = translation.GetTranslation();
+  return translation;
+}
+
 void track_c::DumpPlacement(std::ostream &out) const {
   out << "Position: " << position.x << ' ' << position.y << ' ' << position.z
       << "\nDirection: " << ToDegrees(heading) << "\xB0, " << ToDegrees(pitch) << "\xB0, "

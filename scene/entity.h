@@ -58,4 +58,11 @@ public:
   vec3_c world_position;
   mat34_c world_matrix;   // object to world
   mat34_c world_rotation; // rotation only: no scale, no translation
+
+protected:
+  // Places the item in its parent's space (its own parent, else the enclosing scene, else the
+  // world): world_rotation becomes the rotation followed by the parent's rotation, and
+  // world_position the position carried by the parent's world matrix. Returns the translation
+  // to the position followed by the parent's world matrix.
+  mat34_c PlaceInParent(const mat34_c &rotation, transformation_c *enclosing);
 };

@@ -9,21 +9,17 @@
 #include "scene/scene.h"
 
 void light_c::Update(transformation_c *enclosing) {
-  transformation_c *effective_parent = parent ? parent : enclosing;
   if (IsDirectional()) {
     float aimed_heading, aimed_pitch;
     GetAimedAngles(aimed_heading, aimed_pitch);
-    world_rotation.SetRotation(aimed_heading, aimed_pitch, bank);
-    mat34_c translation;
-    translation.SetTranslation(position);
-    if (effective_parent) {
-      translation.Multiply(effective_parent->world_matrix);
-      world_rotation.Multiply(effective_parent->world_rotation);
-    }
-    world_position = translation.GetTranslation();
+    mat34_c rotation;
+    rotation.SetRotation(aimed_heading, aimed_pitch, bank);
+    const mat34_c translation = PlaceInParent(rotation, enclosing);
     direction.Set(0.0f, 0.0f, 1.0f).Transform(world_rotation);
     world_matrix.SetProduct(world_rotation, translation);
   } else if (flags & LIGHT_POINT) {
+    // A point light has no rotation of its own, and leaves its world rotation as it is.
+    transformation_c *effective_parent = parent ? parent : enclosing;
     world_matrix.SetTranslation(position);
     if (effective_parent)
       world_matrix.Multiply(effective_parent->world_matrix);

@@ -3,8 +3,6 @@
 #include <ostream>
 
 void object_c::Update(transformation_c *enclosing) {
-  transformation_c *effective_parent = parent ? parent : enclosing;
-
   mat34_c scaling, step;
   if (pivot.x != 0.0f || pivot.y != 0.0f || pivot.z != 0.0f)
     scaling.SetTranslation(pivot).Multiply(step.SetScale(scale));
@@ -13,15 +11,7 @@ void object_c::Update(transformation_c *enclosing) {
 
   mat34_c rotation;
   rotation.SetRotation(heading, pitch, bank);
-  world_rotation = rotation;
-
-  mat34_c translation;
-  translation.SetTranslation(position);
-  if (effective_parent) {
-    translation.Multiply(effective_parent->world_matrix);
-    world_rotation.Multiply(effective_parent->world_rotation);
-  }
-  world_position = translation.GetTranslation();
+  const mat34_c translation = PlaceInParent(rotation, enclosing);
   world_matrix.SetProduct(scaling, rotation).Multiply(translation);
 }
 

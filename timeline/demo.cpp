@@ -41,29 +41,15 @@ demo_c::demo_c(const demo_host_c &demo_host, const char *file_name)
 
 demo_c::~demo_c() { objects.DeleteAll(); }
 
-bool demo_c::WaitUntil(float t) {
-  if (t > wait_target)
-    wait_target = t;
-  if (wait_target != 0) {
-    if (current_time < wait_target)
-      return true;
-    wait_target = 0;
-  }
-  return false;
-}
-
 bool demo_c::Step() {
-  if (wait_target != 0) {
-    if (current_time < wait_target)
-      return true;
-    wait_target = 0;
-  }
+  if (wait.Holds(current_time))
+    return true;
   while (const char *command = script.NextCommand()) {
     if (EqualsNoCase(command, "WaitFor")) {
-      if (WaitUntil(script.GetFloat(1)))
+      if (wait.Suspends(script.GetFloat(1), current_time))
         return true;
     } else if (EqualsNoCase(command, "Wait")) {
-      if (WaitUntil(script.GetFloat(1) + current_time))
+      if (wait.Suspends(script.GetFloat(1) + current_time, current_time))
         return true;
     } else if (EqualsNoCase(command, "AddObject")) {
       const char *name = script.GetString(1);

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "scene/random_states.h"
 #include "script/script.h"
+#include "script/timed_wait.h"
 #include "timeline/demo_object.h"
 
 class window_c;
@@ -59,7 +60,6 @@ public:
 
 private:
   bool Step();
-  bool WaitUntil(float t);
   demo_object_c *FindObject(const char *name) const { return objects.Find(name); }
 
   demo_host_c host;
@@ -68,7 +68,7 @@ private:
   virtual_dl_node_c<demo_object_c> objects;
   uint32_t last_tick_time;
   float current_time = 0;
-  float wait_target = 0;
+  timed_wait_c wait; // on the demo's time
 };
 
 // Builds the timeline of the script and brings it to the time (seconds) as if it had played up

@@ -34,4 +34,12 @@ public:
   virtual void Resume() {}
   // Holds or releases what plays by itself (the music) while the demo is paused.
   virtual void Pause(bool) {}
+
+protected:
+  // "AddEvent"'s type word, argument n: "PLAY" is the one event type of the timeline's objects;
+  // any other word is "Unknown event!" (module "DEMO", the word as item).
+  static void RequirePlayEvent(const script_c &script, int n);
+  // "RemoveEvent": the first event of the list named by argument n is taken off it and deleted;
+  // none of that name is "Event not found!" (module "DEMO", the name as item).
+  static void DeleteEvent(virtual_dl_node_c<demo_event_c> &events, const script_c &script, int n);
 };

@@ -23,18 +23,14 @@ void ApplyQualityFlag(uint8_t &flags, uint8_t flag, int32_t value) {
 } // namespace
 
 gl_renderer_object_c::gl_renderer_object_c(const char *object_name, window_c *window,
-                                           const char *title, int32_t width, int32_t height,
-                                           int32_t color_bits, int32_t depth_bits, float near_clip,
-                                           float far_clip, int32_t specular_map_size,
-                                           int32_t flare_size, int32_t mipmapping,
-                                           int32_t filtering, int32_t specular_maps,
-                                           int32_t texture_packing, bool in_window)
+                                           const char *title, const gl_renderer_params_c &params,
+                                           bool in_window)
     : demo_object_c(object_name) {
   gl_display_config_c given;
-  given.width = width;
-  given.height = height;
-  given.color_bits = color_bits;
-  given.depth_bits = depth_bits;
+  given.width = params.width;
+  given.height = params.height;
+  given.color_bits = params.color_bits;
+  given.depth_bits = params.depth_bits;
   gl_display_config_c display = DisplayFor(title, given);
   if (!in_window && display.width != 0 && display.height != 0)
     renderer.reset(new fullscreen_gl_renderer_c(window, display.width, display.height,
@@ -42,19 +38,20 @@ gl_renderer_object_c::gl_renderer_object_c(const char *object_name, window_c *wi
   else
     renderer.reset(new windowed_gl_renderer_c(window, display.color_bits, display.depth_bits));
 
-  if (near_clip >= 0)
-    renderer->near_clip = near_clip;
-  if (far_clip >= 0)
-    renderer->far_clip = far_clip;
-  if (specular_map_size >= 0)
-    renderer->specular_map_size = specular_map_size;
-  if (flare_size >= 0)
-    renderer->flare_size = flare_size;
-  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_MIPMAPPING, mipmapping);
-  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_FILTERING, filtering);
-  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_SPECULAR_MAPS, specular_maps);
-  if (texture_packing >= 0)
-    renderer->texture_packing = uint8_t(texture_packing & 3); // the field is two bits wide
+  if (params.near_clip >= 0)
+    renderer->near_clip = params.near_clip;
+  if (params.far_clip >= 0)
+    renderer->far_clip = params.far_clip;
+  if (params.specular_map_size >= 0)
+    renderer->specular_map_size = params.specular_map_size;
+  if (params.flare_size >= 0)
+    renderer->flare_size = params.flare_size;
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_MIPMAPPING, params.mipmapping);
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_FILTERING, params.filtering);
+  ApplyQualityFlag(renderer->quality_flags, render_config_c::QUALITY_SPECULAR_MAPS,
+                   params.specular_maps);
+  if (params.texture_packing >= 0)
+    renderer->texture_packing = uint8_t(params.texture_packing & 3); // the field is two bits wide
 }
 
 gl_display_config_c gl_renderer_object_c::DisplayFor(const char *title,
@@ -135,19 +132,12 @@ gl_renderer_object_c::scene_object_c::~scene_object_c() {
 }
 
 void gl_renderer_object_c::scene_object_c::AddEvent(script_c &script) {
-  const char *type = script.GetString(4);
-  if (!EqualsNoCase(type, "PLAY"))
-    FatalError(module, type, "Unknown event!");
+  RequirePlayEvent(script, 4);
   events.Append(new play_event_c(script.GetString(3), renderer, scene.get()));
 }
 
 void gl_renderer_object_c::scene_object_c::RemoveEvent(script_c &script) {
-  const char *name = script.GetString(3);
-  demo_event_c *event = events.Find(name);
-  if (!event)
-    FatalError(module, name, "Event not found!");
-  events.Remove(event);
-  delete event;
+  DeleteEvent(events, script, 3);
 }
 
 bool gl_renderer_object_c::scene_object_c::Update() {

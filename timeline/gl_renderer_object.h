@@ -13,6 +13,24 @@ class scene_c;
 class script_c;
 class window_c;
 
+// The named parameters of an "AddObject" line of type "GL_RENDERER", as the line gives them or
+// as "not given": 0 for the four display values, -1 for the rest.
+struct gl_renderer_params_c {
+  int32_t width = 0;              // "WIDTH" / "W"
+  int32_t height = 0;             // "HEIGHT" / "H"
+  int32_t color_bits = 0;         // "COLOR_BITS" / "BPP"
+  int32_t depth_bits = 0;         // "DEPTH_BITS" / "DEPTH"
+  float near_clip = -1.0f;        // "NEAR_CLIP" / "NEAR"
+  float far_clip = -1.0f;         // "FAR_CLIP" / "FAR"
+  int32_t specular_map_size = -1; // "SPECULAR_MAP_SIZE" / "SPECMAP"
+  int32_t flare_size = -1;        // "FLARE_SIZE" / "FLARE"
+  int32_t mipmapping = -1;        // "MIPMAPPING" / "MIP"
+  int32_t filtering = -1;         // "FILTERING" / "FILT"
+  int32_t specular_maps = -1;     // "SPECULAR_MAPS" / "SPECMAPS"
+  // "TEXTURE_PACKING" / "PACKING": "DEFAULT" 0, "BEST_QUALITY" 1, "OPTIMAL" 2, "SMALLEST_SIZE" 3.
+  int32_t texture_packing = -1;
+};
+
 // The OpenGL renderer as a demo object: it owns one renderer, made full screen or in the window
 // when the timeline creates it, and the scenes that later "AddObject" lines of type "SCENE" load
 // for it. Each scene is drawn and its clock runs only while a "PLAY" event of it exists; every
@@ -81,13 +99,9 @@ public:
   // whatever the values and the stored settings say (the author's window). The other values change
   // the renderer's configuration only when given: clip planes and sizes when >= 0; the mipmapping,
   // filtering and specular-map flags are set when > 0 and cleared when 0; texture packing
-  // (0 default, 1 best quality, 2 optimal, 3 smallest size) replaces the packing the renderer
-  // chose from its colour depth when >= 0.
-  gl_renderer_object_c(const char *object_name, window_c *window, const char *title, int32_t width,
-                       int32_t height, int32_t color_bits, int32_t depth_bits, float near_clip,
-                       float far_clip, int32_t specular_map_size, int32_t flare_size,
-                       int32_t mipmapping, int32_t filtering, int32_t specular_maps,
-                       int32_t texture_packing, bool in_window = false);
+  // replaces the packing the renderer chose from its colour depth when >= 0.
+  gl_renderer_object_c(const char *object_name, window_c *window, const char *title,
+                       const gl_renderer_params_c &params, bool in_window = false);
   // The display values the renderer is made with. Without a width or a height the user's choice
   // stored for the title counts: every stored value replaces the given one, so a stored mode
   // wins over a script that gives only half of one. A value the store lacks stays as given,

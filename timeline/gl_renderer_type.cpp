@@ -37,11 +37,8 @@ gl_renderer_params_c ReadGlRendererParams(const script_c &script) {
 }
 
 demo_object_c *CreateGlRenderer(demo_c &demo, script_c &script, const char *name) {
-  gl_renderer_params_c p = ReadGlRendererParams(script);
-  auto *object = new gl_renderer_object_c(
-      name, demo.GetWindow(), demo.GetTitle(), p.width, p.height, p.color_bits, p.depth_bits,
-      p.near_clip, p.far_clip, p.specular_map_size, p.flare_size, p.mipmapping, p.filtering,
-      p.specular_maps, p.texture_packing, demo.RenderersInWindow());
+  auto *object = new gl_renderer_object_c(name, demo.GetWindow(), demo.GetTitle(),
+                                          ReadGlRendererParams(script), demo.RenderersInWindow());
   object->GetRenderer()->UseRandomStates(&demo.GetRandomStates());
   return object;
 }

@@ -48,7 +48,7 @@ mp3_player_object_c::mp3_player_object_c(const char *object_name, const char *fi
 }
 
 mp3_player_object_c::~mp3_player_object_c() {
-  delete event;
+  events.DeleteAll(); // stops the sound before the output closes
   decoder.Close();
   range_input.Close();
   memory_input.Close();
@@ -57,30 +57,22 @@ mp3_player_object_c::~mp3_player_object_c() {
 }
 
 void mp3_player_object_c::AddEvent(script_c &script) {
-  const char *word = script.GetString(3);
-  if (!EqualsNoCase(word, "PLAY"))
-    FatalError(module, word, "Unknown event!");
-  if (event)
-    return;
-  event = new play_event_c(script.GetString(2), decoder, *output, chunk_size);
+  RequirePlayEvent(script, 3);
+  if (!events.Head())
+    events.Append(new play_event_c(script.GetString(2), decoder, *output, chunk_size));
 }
 
-void mp3_player_object_c::RemoveEvent(script_c &script) {
-  const char *name = script.GetString(2);
-  if (!event || !EqualsNoCase(event->GetName(), name))
-    FatalError(module, name, "Event not found!");
-  delete event;
-  event = nullptr;
-}
+void mp3_player_object_c::RemoveEvent(script_c &script) { DeleteEvent(events, script, 2); }
 
-bool mp3_player_object_c::Update() { return event ? event->Update() : false; }
+bool mp3_player_object_c::Update() { return events.Head() ? events.Head()->Update() : false; }
 
 void mp3_player_object_c::Replay() {
-  if (event)
-    event->Replay();
+  if (events.Head())
+    events.Head()->Replay();
 }
 
 void mp3_player_object_c::Resume() {
+  play_event_c *event = static_cast<play_event_c *>(events.Head());
   if (!event || !event->HasStarted())
     return;
   // A capture's file counts sample frames from its own start, rounding each reading of the

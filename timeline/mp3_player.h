@@ -60,7 +60,7 @@ public:
   const range_input_c &GetRangeInput() const { return range_input; }
   const wave_output_c &GetWaveOutput() const { return wave_output; }
   const wave_file_c &GetWaveFile() const { return wave_file; }
-  const play_event_c *GetEvent() const { return event; }
+  const play_event_c *GetEvent() const { return static_cast<const play_event_c *>(events.Head()); }
 
 private:
   ifsfile_c file;
@@ -72,7 +72,7 @@ private:
   sound_output_c *output = nullptr; // whichever of the two is open
   int32_t chunk_size = 0;
   int32_t blocks;
-  play_event_c *event = nullptr;
+  virtual_dl_node_c<demo_event_c> events; // the one play event, while there is one
 };
 
 // Builds the "MP3_PLAYER" object of an "AddObject" line: argument 3 is the file;

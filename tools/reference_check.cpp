@@ -1,6 +1,5 @@
 #include "tools/reference_check.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -17,6 +16,7 @@
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
+#include "loaders/lws_words.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
 #include "render/headless_renderer.h"
@@ -208,22 +208,11 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 // directory.
 void reference_walk_c::LightWaveScene(const ifsfile_c &file) {
   const std::string path = file.GetPath();
-  const char *at = reinterpret_cast<const char *>(file.GetData());
-  const char *end = at + file.GetSize();
-  const auto next_word = [&] {
-    while (at < end && std::isspace(static_cast<unsigned char>(*at)))
-      at++;
-    const char *start = at;
-    while (at < end && !std::isspace(static_cast<unsigned char>(*at)))
-      at++;
-    return std::string_view(start, size_t(at - start));
-  };
-  for (std::string_view word = next_word(); !word.empty(); word = next_word())
-    if (word == "LoadObject") {
-      const std::string name(next_word());
-      if (!name.empty())
-        Item(name.c_str(), path);
-    }
+  lws_words_c words(file.GetData(), size_t(file.GetSize()));
+  std::string_view word;
+  while (words.Next(word))
+    if (word == "LoadObject" && words.Next(word))
+      Item(std::string(word).c_str(), path);
 }
 
 void reference_walk_c::DemoScript() {

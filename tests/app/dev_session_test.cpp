@@ -35,6 +35,10 @@ public:
   }
   // The colour at a pixel, as 0xRRGGBB (y from the top).
   uint32_t At(int x, int y) const {
+    if (size_t(y) * size_t(frame_width) + size_t(x) >= pixels.size() / 3) {
+      ADD_FAILURE() << "no frame holds the pixel " << x << ", " << y;
+      return 0;
+    }
     const uint8_t *p = pixels.data() + (size_t(y) * size_t(frame_width) + size_t(x)) * 3;
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
   }
@@ -65,6 +69,8 @@ int Occurrences(const std::string &errors, const std::string &text) {
 class dev_session_f : public ::testing::Test {
 protected:
   dev_session_f() : window("K-Vale", 320, 240) {
+    // The music plays on a sound device that needs no hardware, whatever the machine has.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     demo_c::AddObjectType("MP3_PLAYER", CreateMp3Player);
     demo_c::AddObjectType("GL_RENDERER", CreateGlRenderer);
     demo.Write("square.lwo", GlowingSquare(0.5f, 255, 255, 255));
@@ -100,6 +106,8 @@ protected:
 
   // The music object of the session's demo.
   static const mp3_player_object_c *Music(const dev_session_c &session) {
+    if (!session.GetDemo())
+      return nullptr;
     for (demo_object_c *object = session.GetDemo()->GetObjects().Head(); object;
          object = object->Next())
       if (std::strcmp(object->GetName(), "m") == 0)

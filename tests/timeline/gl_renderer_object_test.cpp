@@ -219,8 +219,12 @@ protected:
 
   // A renderer object with the display values given and everything else left to the renderer.
   std::unique_ptr<gl_renderer_object_c> Make(int32_t width, int32_t height) {
-    return std::unique_ptr<gl_renderer_object_c>(new gl_renderer_object_c(
-        "r", &window, "K-Vale", width, height, 0, 16, -1, -1, -1, -1, -1, -1, -1, -1));
+    gl_renderer_params_c params;
+    params.width = width;
+    params.height = height;
+    params.depth_bits = 16;
+    return std::unique_ptr<gl_renderer_object_c>(
+        new gl_renderer_object_c("r", &window, "K-Vale", params));
   }
 
   scratch_settings_c settings;
@@ -277,9 +281,18 @@ TEST_F(gl_renderer_object_f, OnlyGivenValuesChangeTheConfiguration) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    gl_renderer_object_c object("r", &window, "K-Vale", 0, 0, 24, 16, c.near_clip, c.far_clip,
-                                c.specular_map_size, c.flare_size, c.mipmapping, c.filtering,
-                                c.specular_maps, c.packing);
+    gl_renderer_params_c params;
+    params.color_bits = 24;
+    params.depth_bits = 16;
+    params.near_clip = c.near_clip;
+    params.far_clip = c.far_clip;
+    params.specular_map_size = c.specular_map_size;
+    params.flare_size = c.flare_size;
+    params.mipmapping = c.mipmapping;
+    params.filtering = c.filtering;
+    params.specular_maps = c.specular_maps;
+    params.texture_packing = c.packing;
+    gl_renderer_object_c object("r", &window, "K-Vale", params);
     const gl_renderer_c &renderer = *object.GetRenderer();
     ASSERT_GE(renderer.GetColorBits(), 24);
     EXPECT_FLOAT_EQ(renderer.near_clip, c.near_result);

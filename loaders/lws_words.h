@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cctype>
+#include <cstddef>
+#include <string_view>
+
+// The words of a LightWave scene file: runs of characters separated by white space.
+class lws_words_c {
+public:
+  lws_words_c(const void *data, size_t size)
+      : at(static_cast<const char *>(data)), end(at + size) {}
+
+  // The next word; false at the end of the text.
+  bool Next(std::string_view &word) {
+    while (at < end && IsSpace(*at))
+      at++;
+    if (at == end)
+      return false;
+    const char *start = at;
+    while (at < end && !IsSpace(*at))
+      at++;
+    word = std::string_view(start, size_t(at - start));
+    return true;
+  }
+  // The characters not yet read.
+  size_t Left() const { return size_t(end - at); }
+
+private:
+  static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+  const char *at;
+  const char *end;
+};
