@@ -29,8 +29,8 @@ mat34_c transformation_c::PlaceInParent(const mat34_c &rotation, transformation_
 
 void track_c::DumpPlacement(std::ostream &out) const {
   out << "Position: " << position.x << ' ' << position.y << ' ' << position.z
-      << "\nDirection: " << ToDegrees(heading) << "\xB0, " << ToDegrees(pitch) << "\xB0, "
-      << ToDegrees(bank) << "\xB0\n";
+      << "\nDirection: " << ToDegrees(heading) << "\xC2\xB0, " << ToDegrees(pitch) << "\xC2\xB0, "
+      << ToDegrees(bank) << "\xC2\xB0\n";
   if (scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f)
     out << "Scale: " << scale.x << ' ' << scale.y << ' ' << scale.z << '\n';
 }

@@ -28,8 +28,8 @@ public:
   // The nine placement floats: position, heading, pitch, bank, scale.
   float *Channels() { return &position.x; }
 
-  // The placement description: position, direction in degrees (the degree sign is the byte
-  // 0xB0), and the scale when it is not exactly (1, 1, 1).
+  // The placement description: position, direction in degrees (the degree sign in UTF-8), and
+  // the scale when it is not exactly (1, 1, 1).
   void DumpPlacement(std::ostream &out) const;
 
   // Heading and pitch as the item faces: aimed at the target when one is set (from the item's

@@ -149,8 +149,11 @@ bool frame_clock_c::SetTime(float seconds) {
   return Update();
 }
 
-bool frame_clock_c::AdvanceTime(float seconds) {
-  current_frame += seconds * rate;
+bool frame_clock_c::AdvanceTime(double seconds) {
+  if (float(summed_frame) != current_frame)
+    summed_frame = current_frame;
+  summed_frame += seconds * double(rate);
+  current_frame = float(summed_frame);
   return Update();
 }
 

@@ -81,8 +81,9 @@ public:
   // current frame = seconds * rate, then the end behaviour; false once the clock has reached an
   // end and stopped or jumped.
   bool SetTime(float seconds);
-  // current frame += seconds * rate, then the end behaviour.
-  bool AdvanceTime(float seconds);
+  // current frame += seconds * rate, then the end behaviour. A current frame set otherwise since
+  // the last call (an end behaviour, SetTime, a loader) is where the sum goes on from.
+  bool AdvanceTime(double seconds);
   // Applies the end behaviour, then evaluates every time function in insertion order unless the
   // current frame is the one they were last evaluated at. Returns the end behaviour's result.
   bool Evaluate();
@@ -107,6 +108,9 @@ public:
   int32_t flags = END_REPEAT;
 
 private:
+  // current_frame as AdvanceTime sums it, in double, so that the steps of a fixed clock add up
+  // to whole frames where they should (in float, 25 steps of 1/25 s make 29.999998 frames).
+  double summed_frame = 0.0;
   string_c name;
   dl_node_c<timefunc_c> functions;
 };

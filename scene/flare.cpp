@@ -82,7 +82,7 @@ void flare_c::Dump(std::ostream &out) {
     out << "Dissolve: " << dissolve << '\n';
   out << "Intensity: " << intensity << '\n';
   if (rotation != 0.0f)
-    out << "Rotation: " << ToDegrees(rotation) << "\xB0\n";
+    out << "Rotation: " << ToDegrees(rotation) << "\xC2\xB0\n";
   if ((item_flags & FLARE_FADE_WITH_DISTANCE) && nominal_distance != 0.0f)
     out << "Nominal Distance: " << nominal_distance << '\n';
   if (distortion_factor != 1.0f)

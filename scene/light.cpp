@@ -90,7 +90,7 @@ void light_c::Dump(std::ostream &out) {
   out << "Intensity: " << intensity << '\n';
   DumpPlacement(out);
   if (flags & LIGHT_SPOT)
-    out << "Cone Angle: " << ToDegrees(cone_angle) << "\xB0\n";
+    out << "Cone Angle: " << ToDegrees(cone_angle) << "\xC2\xB0\n";
 }
 
 void LightSample(const scene_c &scene, const material_c &material, const vec3_c &p, const vec3_c &n,

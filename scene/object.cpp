@@ -30,7 +30,7 @@ void object_c::Draw(renderer_c *, scene_c *, camera_c *, int32_t) {}
 
 bool object_c::SetTime(float) { return true; }
 
-bool object_c::AdvanceTime(float) { return true; }
+bool object_c::AdvanceTime(double) { return true; }
 
 void object_c::Step() {}
 

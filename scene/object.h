@@ -39,7 +39,7 @@ public:
   virtual void Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32_t clip_flags);
   // Time of items with clocks of their own (nested scenes); false once they have stopped.
   virtual bool SetTime(float seconds);
-  virtual bool AdvanceTime(float seconds);
+  virtual bool AdvanceTime(double seconds);
   virtual void Step();
   virtual int32_t CountPoints();
   virtual int32_t CountFaces();

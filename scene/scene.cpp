@@ -280,7 +280,7 @@ bool scene_c::SetTime(float seconds) {
   return ChangeTime([seconds](auto &item) { return item.SetTime(seconds); });
 }
 
-bool scene_c::AdvanceTime(float seconds) {
+bool scene_c::AdvanceTime(double seconds) {
   playing_time += seconds;
   return ChangeTime([seconds](auto &item) { return item.AdvanceTime(seconds); });
 }

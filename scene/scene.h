@@ -52,7 +52,7 @@ public:
   // Sets or advances the playing time, every clock and every object; false once a clock has
   // stopped, which also hides the scene. A scene without clocks never stops by itself.
   bool SetTime(float seconds) override;
-  bool AdvanceTime(float seconds) override;
+  bool AdvanceTime(double seconds) override;
   // Steps every object, then the innermost script; a script that finishes is deleted and the
   // one that included it goes on in the same frame.
   void Step() override;
@@ -111,7 +111,7 @@ public:
   std::unique_ptr<image_c> backdrop;
   float viewport_x = 0.0f, viewport_y = 0.0f; // lower-left corner, fractions of the window
   float viewport_width = 1.0f, viewport_height = 1.0f;
-  float playing_time = 0.0f; // seconds, as SetTime and AdvanceTime give them
+  double playing_time = 0.0; // seconds, as SetTime and AdvanceTime give them
 
 private:
   void OrderItems();

@@ -42,14 +42,15 @@ demo_c::demo_c(const demo_host_c &demo_host, const char *file_name)
 demo_c::~demo_c() { objects.DeleteAll(); }
 
 bool demo_c::Step() {
-  if (wait.Holds(current_time))
+  const float now = GetCurrentTime();
+  if (wait.Holds(now))
     return true;
   while (const char *command = script.NextCommand()) {
     if (EqualsNoCase(command, "WaitFor")) {
-      if (wait.Suspends(script.GetFloat(1), current_time))
+      if (wait.Suspends(script.GetFloat(1), now))
         return true;
     } else if (EqualsNoCase(command, "Wait")) {
-      if (wait.Suspends(script.GetFloat(1) + current_time, current_time))
+      if (wait.Suspends(script.GetFloat(1) + now, now))
         return true;
     } else if (EqualsNoCase(command, "AddObject")) {
       const char *name = script.GetString(1);
@@ -97,7 +98,7 @@ bool demo_c::Tick(bool shown) {
     active = true;
   }
   uint32_t now = GetMilliseconds();
-  float elapsed = float(ElapsedSeconds(last_tick_time, now));
+  const double elapsed = ElapsedSeconds(last_tick_time, now);
   last_tick_time = now;
   for (demo_object_c *object = objects.Head(); object; object = object->Next())
     if (object->Advance(elapsed))

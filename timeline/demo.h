@@ -53,7 +53,7 @@ public:
   // The random numbers of this run, handed to every renderer it makes.
   random_states_c &GetRandomStates() { return random_states; }
   const virtual_dl_node_c<demo_object_c> &GetObjects() const { return objects; }
-  float GetCurrentTime() const { return current_time; }
+  float GetCurrentTime() const { return float(current_time); }
 
   // Makes an object type known to every timeline; type words compare case-insensitively.
   static void AddObjectType(const char *type, demo_object_factory_t factory);
@@ -67,7 +67,9 @@ private:
   script_c script;
   virtual_dl_node_c<demo_object_c> objects;
   uint32_t last_tick_time;
-  float current_time = 0;
+  // Summed in double, so that the steps of a fixed clock add up to the whole seconds they make
+  // (in float, 60 steps of 1/60 s make more than 1 s, and a wait for 1 s would end a frame late).
+  double current_time = 0;
   timed_wait_c wait; // on the demo's time
 };
 

@@ -15,7 +15,7 @@ public:
     explicit demo_event_c(const char *event_name = nullptr)
         : virtual_dl_item_c<demo_event_c>(event_name) {}
     virtual bool Update() = 0;
-    virtual bool Advance(float) { return true; }
+    virtual bool Advance(double) { return true; }
     // Update's state changes without picture or sound, as for the object.
     virtual void Replay() {}
   };
@@ -26,7 +26,7 @@ public:
   virtual void RemoveEvent(script_c &) {}
   virtual void AddObject(script_c &) {}
   virtual bool Update() = 0;
-  virtual bool Advance(float) { return true; }
+  virtual bool Advance(double) { return true; }
   // Seeking: Replay stands for Update in the ticks that bring the demo to a time without
   // showing it (the object's state moves on as Update would move it, but nothing is drawn or
   // heard); Resume comes once after them, before the first tick that is shown.

@@ -106,7 +106,7 @@ void gl_renderer_object_c::Replay() {
     scene_object->Replay();
 }
 
-bool gl_renderer_object_c::Advance(float seconds) {
+bool gl_renderer_object_c::Advance(double seconds) {
   bool active = false;
   for (demo_object_c *scene_object = scene_objects.Head(); scene_object;
        scene_object = scene_object->Next())
@@ -151,7 +151,7 @@ void gl_renderer_object_c::scene_object_c::Replay() {
     event->Replay();
 }
 
-bool gl_renderer_object_c::scene_object_c::Advance(float seconds) {
+bool gl_renderer_object_c::scene_object_c::Advance(double seconds) {
   bool active = false;
   for (demo_event_c *event = events.Head(); event; event = event->Next())
     if (event->Advance(seconds))
@@ -169,7 +169,7 @@ bool gl_renderer_object_c::scene_object_c::play_event_c::Update() {
   return true;
 }
 
-bool gl_renderer_object_c::scene_object_c::play_event_c::Advance(float seconds) {
+bool gl_renderer_object_c::scene_object_c::play_event_c::Advance(double seconds) {
   return scene->AdvanceTime(seconds);
 }
 

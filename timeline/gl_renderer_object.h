@@ -57,7 +57,7 @@ public:
       // One frame of the scene at its current time, through the scene's own camera.
       bool Update() override;
       // Runs the scene's clock; false once the scene has finished.
-      bool Advance(float seconds) override;
+      bool Advance(double seconds) override;
       // The scene's state as after a frame, without drawing it.
       void Replay() override;
 
@@ -82,7 +82,7 @@ public:
     // Draws the scene once per event; always true.
     bool Update() override;
     // Advances the scene once per event; true when any event answered true.
-    bool Advance(float seconds) override;
+    bool Advance(double seconds) override;
     void Replay() override;
 
     scene_c *GetScene() const { return scene.get(); }
@@ -120,7 +120,7 @@ public:
   // Draws the played scenes, then shows the frame; always true.
   bool Update() override;
   // Advances every scene object; true when any answered true.
-  bool Advance(float seconds) override;
+  bool Advance(double seconds) override;
   // Replays the played scenes; shows no frame.
   void Replay() override;
 

@@ -21,12 +21,12 @@
 
 namespace {
 
-std::vector<float> advances;
+std::vector<double> advances;
 
 struct stepper_c : demo_object_c {
   using demo_object_c::demo_object_c;
   bool Update() override { return true; }
-  bool Advance(float seconds) override {
+  bool Advance(double seconds) override {
     advances.push_back(seconds);
     return true;
   }
@@ -49,14 +49,33 @@ TEST(CaptureClock, EveryTickAdvancesTheDemoByExactlyOneStep) {
         clock.Step();
         ASSERT_TRUE(demo.Tick());
       }
-      float expected = 0;
-      for (int i = 0; i < 3 * fps; i++)
-        expected += float(1.0 / fps);
-      EXPECT_EQ(demo.GetCurrentTime(), expected);
+      EXPECT_EQ(demo.GetCurrentTime(), 3.0f);
     }
     ASSERT_EQ(advances.size(), size_t(3 * fps));
-    for (float seconds : advances)
-      EXPECT_EQ(seconds, float(1.0 / fps));
+    for (double seconds : advances)
+      EXPECT_EQ(seconds, 1.0 / fps);
+  }
+}
+
+TEST(CaptureClock, AWaitForAWholeSecondLandsOnItsFrameAtEveryRate) {
+  memory_files_c memory;
+  memory.files["k-vale.dem"] =
+      "DEMO\nAddObject first STEPPER\nWaitFor 1\nAddObject second STEPPER\nWait 100\n";
+  demo_c::AddObjectType("STEPPER", MakeStepper);
+  for (int32_t fps : {24, 25, 30, 50, 60}) {
+    SCOPED_TRACE(fps);
+    fixed_step_clock_c clock(fps);
+    clock_scope_c installed(&clock);
+    demo_c demo({}, "k-vale.dem");
+    // Frame n is the tick that runs the script at n / fps seconds.
+    int frame = 0;
+    for (;; frame++) {
+      clock.Step();
+      ASSERT_TRUE(demo.Tick());
+      if (demo.GetObjects().Count() == 2 || frame > 3 * fps)
+        break;
+    }
+    EXPECT_EQ(frame, fps);
   }
 }
 
@@ -402,10 +421,12 @@ TEST_F(capture_f, TheSampleDemoPlaysItsScenesInStepWithItsMusic) {
       // side.
       {"ball alone", 120, 320, 240, [](uint32_t c) { return Blue(c) > 100 && Blue(c) > Red(c); }},
       {"black around it", 120, 5, 5, [](uint32_t c) { return c == 0; }},
-      // On the bar line at 10 s a white flash at alpha 0.8 goes over the ball scene; it has
-      // faded in steps of 0.1 to 0.6 in the frame at 10.2 s and is gone a beat later.
-      {"flash", 102, 5, 5, [](uint32_t c) { return c == 0x999999; }},
-      {"flash gone", 105, 5, 5, [](uint32_t c) { return c == 0; }},
+      // On the bar line at 10 s a white flash at alpha 0.8 goes over the ball scene, in the
+      // frame at 10 s itself; it fades by 0.1 a scene frame (three a capture frame), to 0.2 in
+      // the frame at 10.2 s, and is gone in the next.
+      {"flash", 100, 5, 5, [](uint32_t c) { return c == 0xCCCCCC; }},
+      {"flash fading", 102, 5, 5, [](uint32_t c) { return c == 0x333333; }},
+      {"flash gone", 103, 5, 5, [](uint32_t c) { return c == 0; }},
       // From 16 s a flight down the tunnel: the far end in the middle has faded to black, the
       // walls beside it show their purple panels.
       {"far end of the tunnel", 200, 320, 240,

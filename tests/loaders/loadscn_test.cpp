@@ -179,6 +179,31 @@ TEST_F(loadscn_f, WithoutClocksWaitsCountThePlayingTimeAtThirtyFramesASecond) {
   EXPECT_TRUE(scene.item_flags & object_c::ITEM_VISIBLE);
 }
 
+// A recording's clock steps 1/fps second a frame: a wait for a whole second (30 frames) lands on
+// the frame that shows that second, on a LightWave frame clock and on the playing time alike.
+TEST_F(loadscn_f, AWaitForAWholeSecondLandsOnItsFrameAtEveryRecordingRate) {
+  for (bool frame_clock : {false, true})
+    for (int fps : {24, 25, 30, 50, 60}) {
+      SCOPED_TRACE(std::to_string(fps) + (frame_clock ? " fps, frame clock" : " fps"));
+      scene.cameras.DeleteAll();
+      scene.clocks.DeleteAll();
+      scene.scripts.clear();
+      if (frame_clock) {
+        frame_clock_c *clock = AddClock(0.0f);
+        clock->rate = 30.0f;
+        clock->last_frame = 100000;
+      }
+      scene.SetTime(0.0f);
+      Load("SCENE\nWaitFor 30\nAddCamera Second\n");
+      int frame = 0;
+      for (; frame < 3 * fps && scene.cameras.Count() == 0; frame++) {
+        scene.AdvanceTime(1.0 / fps);
+        scene.Step();
+      }
+      EXPECT_EQ(frame, fps);
+    }
+}
+
 TEST_F(loadscn_f, CommandsAfterAWaitActInTheFirstFrameAtItsTimeBeforeItemsArePlaced) {
   AddClock(25.0f);
   Load("SCENE\nAddCamera Camera\nLoadObject box.lwo\nObjectPosition box.lwo {0 0 5}\n"

@@ -242,14 +242,14 @@ TEST_F(sprite_draw_f, QueuedOnlyWhenVisible) {
 TEST(Sprite, Dump) {
   sprite_c sprite("glow.spr");
   EXPECT_EQ(DumpOf(sprite),
-            "SPRITE \"glow.spr\"\nPosition: 0 0 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n");
+            "SPRITE \"glow.spr\"\nPosition: 0 0 0\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n");
   sprite.item_flags |= sprite_c::SPRITE_ADDITIVE | sprite_c::SPRITE_DEPTH_TEST | object_c::ITEM_FOG;
   sprite.position.Set(1, 2, 3);
   sprite.bank = kPi / 4;
   sprite.scale.Set(2, 1, 1);
   sprite.dissolve = 0.5f;
   EXPECT_EQ(DumpOf(sprite), "SPRITE \"glow.spr\"\nAdditive\nAffected By Fog\nPosition: 1 2 3\n"
-                            "Direction: 0\xB0, 0\xB0, 45\xB0\nScale: 2 1 1\nDissolve: 0.5\n");
+                            "Direction: 0\xC2\xB0, 0\xC2\xB0, 45\xC2\xB0\nScale: 2 1 1\nDissolve: 0.5\n");
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(flare_f, RotationTurnsThePictureInsideItsStretch) {
 
 TEST_F(flare_f, Dump) {
   light.position.Set(1.0f, 2.0f, 3.0f);
-  EXPECT_EQ(DumpOf(flare), "FLARE \"Sun\"\nPosition: 1 2 3\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+  EXPECT_EQ(DumpOf(flare), "FLARE \"Sun\"\nPosition: 1 2 3\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
                            "Intensity: 1\n");
   flare.item_flags |= flare_c::FLARE_FADE_WITH_DISTANCE | flare_c::FLARE_FADE_BEHIND_OBJECTS |
                       flare_c::FLARE_FADE_IN_FOG | flare_c::FLARE_GLOW_BEHIND_OBJECTS;
@@ -185,8 +185,8 @@ TEST_F(flare_f, Dump) {
   flare.distortion_factor = 1.5f;
   EXPECT_EQ(DumpOf(flare), "FLARE \"Sun\"\nFade With Distance\nFade Behind Objects\n"
                            "Fade In Fog\nGlow Behind Objects\n"
-                           "Position: 1 2 3\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
-                           "Dissolve: 0.25\nIntensity: 1\nRotation: 90\xB0\n"
+                           "Position: 1 2 3\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
+                           "Dissolve: 0.25\nIntensity: 1\nRotation: 90\xC2\xB0\n"
                            "Nominal Distance: 20\nDistortion Factor: 1.5\n");
 }
 

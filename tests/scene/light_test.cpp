@@ -380,7 +380,7 @@ TEST(Light, DumpNamesTheTypeAndThePlacement) {
          l.heading = kPi / 2;
        },
        "LIGHT \"Sun\" (Distant)\nColor: 0xff7f00\nIntensity: 0.75\nPosition: 1 2 3\n"
-       "Direction: 90\xB0, 0\xB0, 0\xB0\n"},
+       "Direction: 90\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"},
       {"Bulb",
        [](light_c &l) {
          l.flags |= POINT | FALLOFF;
@@ -390,7 +390,7 @@ TEST(Light, DumpNamesTheTypeAndThePlacement) {
          l.cone_angle = 1.0f; // not shown for point lights
        },
        "LIGHT \"Bulb\" (Point)\nColor: 0xffffff\nIntensity: 1\nPosition: 0 0 0\n"
-       "Direction: 0\xB0, 0\xB0, 0\xB0\nScale: 2 1 1\n"},
+       "Direction: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\nScale: 2 1 1\n"},
       {"Beam",
        [](light_c &l) {
          l.flags |= SPOT;
@@ -400,10 +400,10 @@ TEST(Light, DumpNamesTheTypeAndThePlacement) {
          l.cone_angle = kPi / 6;
        },
        "LIGHT \"Beam\" (Spot)\nColor: 0x0000ff\nIntensity: 2\nPosition: 0 0 0\n"
-       "Direction: 0\xB0, -45\xB0, 0\xB0\nCone Angle: 30\xB0\n"},
+       "Direction: 0\xC2\xB0, -45\xC2\xB0, 0\xC2\xB0\nCone Angle: 30\xC2\xB0\n"},
       {"Untyped", [](light_c &) {},
        "LIGHT \"Untyped\" Color: 0x000000\nIntensity: 0\nPosition: 0 0 0\n"
-       "Direction: 0\xB0, 0\xB0, 0\xB0\n"},
+       "Direction: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -598,7 +598,7 @@ TEST(Mesh, DumpDescribesTheMeshThenEachElement) {
   mesh.heading = kPi / 2;
   mesh.Finish();
   EXPECT_EQ(DumpOf(mesh), "MESH \"Gem\"\n"
-                          "Position: 1 2 3\nDirection: 90\xB0, 0\xB0, 0\xB0\n"
+                          "Position: 1 2 3\nDirection: 90\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
                           "Minimum Corner: 0 0 -4\nMaximum Corner: 2 1 4\nCenter: 1 0.5 0\n"
                           "Extent: 2x1x8\n"
                           "Points: 5\nFaces: 2\nMaterials: 2\n"

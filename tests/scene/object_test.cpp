@@ -119,15 +119,15 @@ TEST(Object, DumpWritesPlacementInDegrees) {
   object.position.Set(1, 2.5f, -3);
   object.heading = kPi / 2;
   object.pitch = -kPi / 4;
-  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xB0, -45\xB0, 0\xB0\n");
+  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xC2\xB0, -45\xC2\xB0, 0\xC2\xB0\n");
 
   object.scale.Set(2, 1, 1);
-  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xB0, -45\xB0, 0\xB0\n"
+  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xC2\xB0, -45\xC2\xB0, 0\xC2\xB0\n"
                             "Scale: 2 1 1\n");
 
   object.scale.Set(1, 1, 1);
   object.SetPivot(vec3_c(1, 0, -0.25f));
-  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xB0, -45\xB0, 0\xB0\n"
+  EXPECT_EQ(DumpOf(object), "Position: 1 2.5 -3\nDirection: 90\xC2\xB0, -45\xC2\xB0, 0\xC2\xB0\n"
                             "Pivot Point: 1 0 -0.25\n");
 }
 

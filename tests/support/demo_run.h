@@ -21,11 +21,12 @@ inline std::string BinDir() {
   return bin ? bin : ".";
 }
 
-// How many ticks a "Wait seconds" at the start of a script lasts when every tick adds one
-// float step to the demo clock, as the timeline does on a capture's clock of fps steps a second.
+// How many ticks a "Wait seconds" at the start of a script lasts on a capture's clock of fps
+// steps a second: the demo's time after k ticks is k / fps, and the wait ends at the first tick
+// whose time has reached it.
 inline int TicksToWait(float seconds, int32_t fps) {
   int ticks = 0;
-  for (float t = 0; t < seconds; t += float(1.0 / fps))
+  while (float(double(ticks) / fps) < seconds)
     ticks++;
   return ticks;
 }

@@ -32,7 +32,7 @@ struct recorder_c : demo_object_c {
     Log("update", "");
     return active;
   }
-  bool Advance(float seconds) override {
+  bool Advance(double seconds) override {
     Log("advance", std::to_string(int(seconds * 1000 + 0.5f)).c_str());
     return active;
   }
