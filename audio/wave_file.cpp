@@ -54,6 +54,7 @@ bool wave_file_c::Open(const char *file_name, uint32_t start_reading, int32_t sa
   file->Write(header, header_size);
   rate = sample_rate;
   frame_size = channels * 2;
+  block_bytes = block_length;
   start = start_reading;
   played = 0;
   queue.clear();
@@ -62,9 +63,23 @@ bool wave_file_c::Open(const char *file_name, uint32_t start_reading, int32_t sa
   return true;
 }
 
-uint64_t wave_file_c::FramesDue() const {
-  double seconds = ElapsedSeconds(start, GetMilliseconds());
+uint64_t wave_file_c::FramesDue(uint32_t reading) const {
+  double seconds = ElapsedSeconds(start, reading);
   return uint64_t(std::llround(seconds * rate));
+}
+
+int32_t wave_file_c::ChunksWanted(int32_t chunk_bytes) const {
+  if (!file || chunk_bytes <= 0)
+    return 0;
+  const uint32_t now = GetMilliseconds();
+  // Where the sound runs out: after the queue, or now when silence fills the file up to now.
+  const uint64_t covered = std::max(played + GetQueuedBytes() / size_t(frame_size), FramesDue(now));
+  const uint64_t needed = FramesDue(now + 1) + uint64_t(block_bytes / frame_size);
+  if (covered >= needed)
+    return 0;
+  const uint64_t chunk_frames = uint64_t(std::max(chunk_bytes / frame_size, 1));
+  return int32_t(
+      std::min<uint64_t>((needed - covered + chunk_frames - 1) / chunk_frames, INT32_MAX));
 }
 
 void wave_file_c::WriteSilence(uint64_t frames) {
@@ -104,14 +119,14 @@ void wave_file_c::PlayUntil(uint64_t frame) {
 void wave_file_c::Write(const void *data, int32_t count) {
   if (!file || count <= 0)
     return;
-  PlayUntil(FramesDue());
+  PlayUntil(FramesDue(GetMilliseconds()));
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
   queue.insert(queue.end(), bytes, bytes + count);
 }
 
 void wave_file_c::Flush() {
   if (file)
-    PlayUntil(FramesDue());
+    PlayUntil(FramesDue(GetMilliseconds()));
 }
 
 void wave_file_c::Close() {
@@ -133,7 +148,7 @@ void wave_file_c::Close() {
 }
 
 void wave_file_c::Finish() {
-  PlayUntil(FramesDue());
+  PlayUntil(FramesDue(GetMilliseconds()));
   if (wait_on_close)
     PlayUntil(played + (queue.size() - queue_start) / size_t(frame_size));
   uint64_t data_bytes = std::min(played * uint64_t(frame_size), max_data_bytes);

@@ -35,21 +35,29 @@ public:
   // Brings the file up to the clock's time.
   void Flush() override;
   void SetWaitOnClose(bool wait) override { wait_on_close = wait; }
+  // As many chunks as keep the queue from running dry up to the clock's next reading, with one
+  // block to spare: the music is decoded in step with the clock, and the queue holds no more
+  // than that however long the music is.
+  int32_t ChunksWanted(int32_t chunk_bytes) const override;
+  // Bytes written to the file's queue and not yet in the file.
+  size_t GetQueuedBytes() const { return queue.size() - queue_start; }
   // Ends the file (see above), writes the final sizes into its header and closes it.
   void Close();
 
 private:
   void Finish();
   void PlayUntil(uint64_t frame);
-  uint64_t FramesDue() const;
+  // Sample frames from the file's start to the clock reading.
+  uint64_t FramesDue(uint32_t reading) const;
   void WriteSilence(uint64_t frames);
 
   std::string name; // the file layer keeps names by reference
   std::unique_ptr<ollfile_c> file;
   int32_t rate = 0;
-  int32_t frame_size = 0; // bytes per sample frame: channels × 2
-  uint32_t start = 0;     // clock reading at the file's first sample
-  uint64_t played = 0;    // sample frames in the file
+  int32_t frame_size = 0;  // bytes per sample frame: channels × 2
+  int32_t block_bytes = 0; // one block of the output, the queue's margin
+  uint32_t start = 0;      // clock reading at the file's first sample
+  uint64_t played = 0;     // sample frames in the file
   std::vector<uint8_t> queue;
   size_t queue_start = 0; // bytes of the queue already in the file
   bool wait_on_close = true;

@@ -15,4 +15,10 @@ public:
   // Holds the playback where it is, or lets it go on; a recording runs on the program's clock
   // and needs no holding.
   virtual void Pause(bool) {}
+  // How many chunks of chunk_bytes the player decodes for it in this tick. A sound card takes
+  // one a tick and sets the pace itself by how fast it plays its blocks.
+  virtual int32_t ChunksWanted(int32_t chunk_bytes) const {
+    (void)chunk_bytes;
+    return 1;
+  }
 };

@@ -117,14 +117,22 @@ bool mp3_player_object_c::play_event_c::Update() {
   Start();
   if (decoder.AtEnd())
     return false;
-  int32_t count = decoder.Read(chunk, chunk_size);
-  if (count > 0)
-    output.Write(chunk, count);
-  // Once the last bytes are decoded the partly filled block goes to the sound card as well,
-  // so the end of the music plays while the script still runs.
-  if (decoder.AtEnd())
-    output.Flush();
-  return count > 0;
+  // As many chunks as the output wants now: one for a sound card, what the clock's next step
+  // takes for a capture's file.
+  for (int32_t wanted = output.ChunksWanted(chunk_size); wanted > 0; wanted--) {
+    int32_t count = decoder.Read(chunk, chunk_size);
+    if (count > 0)
+      output.Write(chunk, count);
+    // Once the last bytes are decoded the partly filled block goes to the sound card as well,
+    // so the end of the music plays while the script still runs.
+    if (decoder.AtEnd()) {
+      output.Flush();
+      return count > 0;
+    }
+    if (count <= 0)
+      return false;
+  }
+  return true;
 }
 
 demo_object_c *CreateMp3Player(demo_c &, script_c &script, const char *name) {

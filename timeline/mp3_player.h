@@ -17,8 +17,9 @@ class script_c;
 // step with the program's clock. Module "DEMO", item the file name.
 class mp3_player_object_c : public demo_object_c {
 public:
-  // Decodes and queues one chunk per Update. Destroying it stops the sound at once when the
-  // output is closed, instead of letting the queue play out.
+  // Decodes and queues the chunks the output wants (one a tick for a sound card, what the
+  // clock's next step takes for a capture) per Update. Destroying it stops the sound at once when
+  // the output is closed, instead of letting the queue play out.
   class play_event_c : public demo_event_c {
   public:
     play_event_c(const char *event_name, mpeg_decoder_c &decoder, sound_output_c &output,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "base/error.h"
 #include "files/fshell.h"
+#include "platform/clock.h"
 #include "script/script.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/music_files.h"
@@ -123,6 +125,44 @@ TEST_F(Mp3PlayerTest, PlayEventDecodesEveryByteOnceThenIdles) {
   for (int i = 0; i < 3; i++)
     EXPECT_FALSE(player.Update());
   EXPECT_EQ(output.GetSubmittedBytes(), expected);
+}
+
+// A capture decodes in step with its clock: however long the music, the sound file's queue holds
+// no more than what the clock's next step takes and a block to spare, and every sample of the
+// music still reaches the file, in order, from the first tick on.
+TEST_F(Mp3PlayerTest, ACaptureDecodesInStepWithItsClock) {
+  const std::string long_music = Temp("long.mp3");
+  ASSERT_TRUE(MakeMp3(long_music, 22050, 1, 60.0));
+  const std::string wav = Temp("capture.wav");
+  // A quarter-second chunk of 22050 Hz mono, and one step of a 60 Hz clock.
+  const size_t chunk = 11025, step = 735;
+  for (const std::string &music : {mono, long_music}) {
+    SCOPED_TRACE(music);
+    fixed_step_clock_c clock(60);
+    clock_scope_c clock_installed(&clock);
+    size_t peak = 0;
+    {
+      music_capture_scope_c capture_installed({wav.c_str(), 0});
+      mp3_player_object_c player("music", music.c_str(), 0.25f, 128);
+      auto script = Script("AddEvent music p PLAY\n");
+      script->NextCommand();
+      player.AddEvent(*script);
+      for (int tick = 0; tick < 60 * 10 && player.Update(); tick++) {
+        peak = std::max(peak, player.GetWaveFile().GetQueuedBytes());
+        clock.Step();
+      }
+      for (int tick = 0; tick < 60; tick++) // the last chunk plays out
+        clock.Step();
+    }
+    EXPECT_GT(peak, 0u);
+    EXPECT_LE(peak, 2 * chunk + step);
+    const std::string data = ReadFileBytes(wav).substr(44);
+    const std::string reference = ReferencePcm(music);
+    // Ten seconds ticked: the long music's file goes silent where the ticks stopped decoding.
+    const size_t compared = std::min({data.size(), reference.size(), size_t(10 * 44100)});
+    EXPECT_GE(compared, 44100u);
+    EXPECT_TRUE(data.compare(0, compared, reference, 0, compared) == 0);
+  }
 }
 
 TEST_F(Mp3PlayerTest, EventErrors) {
