@@ -93,7 +93,7 @@ illaccess_c *file_access_setting_c::Install(illaccess_c *access) {
 }
 
 int32_t illaccess_c::FileSize(const char *path) {
-  illfile_c file(path);
+  illfile_c file(path, false); // the LoadFile that follows warns of a name in another case
   return file.Seek(0, llfile_c::FROM_END);
 }
 

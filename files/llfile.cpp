@@ -1,12 +1,16 @@
 #include "files/llfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "base/error.h"
+#include "base/strings.h"
 
 namespace {
 
@@ -18,6 +22,61 @@ std::string DiskPath(const char *name) {
     if (c == '\\')
       c = '/';
   return path;
+}
+
+bool Exists(const std::string &path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The names in the folder (the current one for "") that equal name ignoring case, in byte order.
+std::vector<std::string> NamesInAnyCase(const std::string &folder, const std::string &name) {
+  std::vector<std::string> found;
+  DIR *listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!listing)
+    return found;
+  while (const dirent *entry = ::readdir(listing))
+    if (EqualsNoCase(entry->d_name, name.c_str()))
+      found.push_back(entry->d_name);
+  ::closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The path on disk of a file to read, whose folders and name may be given in another case than
+// the disk has them, as content made on Windows gives them: a component missing in the given
+// case is the one of its folder that equals it ignoring case; of several such, the first in
+// byte order, with a warning that names it when warn is set. Without any, the path stays as
+// given.
+std::string ReadPath(const char *name, bool warn) {
+  const std::string path = DiskPath(name);
+  if (Exists(path))
+    return path;
+  std::string resolved;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos)
+      end = path.size();
+    const std::string component = path.substr(at, end - at);
+    const std::string folder = resolved;
+    if (!component.empty() && component != "." && component != ".." &&
+        !Exists(folder + component)) {
+      const std::vector<std::string> found = NamesInAnyCase(folder, component);
+      if (found.empty())
+        return path;
+      if (found.size() > 1 && warn)
+        Warning(module, (folder + found.front()).c_str(),
+                "Several files match this name in any case: the first in byte order is read!");
+      resolved += found.front();
+    } else {
+      resolved += component;
+    }
+    if (end < path.size())
+      resolved += '/';
+    at = end + 1;
+  }
+  return resolved;
 }
 
 // Ends with the message for errno after a failed open: a missing file or folder, refused
@@ -103,8 +162,8 @@ void llfile_c::Close() {
     FatalError(module, name, "Invalid file handle!");
 }
 
-illfile_c::illfile_c(const char *file_name) : llfile_c(file_name) {
-  handle = ::open(DiskPath(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+illfile_c::illfile_c(const char *file_name, bool warn_on_case) : llfile_c(file_name) {
+  handle = ::open(ReadPath(file_name, warn_on_case).c_str(), O_RDONLY | O_CLOEXEC);
   if (handle == -1)
     OpenFailed(name, "File does not exist!", "Unable to open file!");
   // A directory opens for reading on Linux but has no bytes to give.

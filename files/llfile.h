@@ -24,10 +24,12 @@ protected:
   int handle = -1;
 };
 
-// Opens an existing file for reading.
+// Opens an existing file for reading. Folders and file name match on disk in any letter case,
+// as in an archive (the given case first; of several others, the first in byte order, with a
+// warning that names it, unless warn_on_case is off).
 class illfile_c : public llfile_c {
 public:
-  explicit illfile_c(const char *file_name);
+  explicit illfile_c(const char *file_name, bool warn_on_case = true);
 };
 
 // Creates a file for writing, truncating an existing one, readable and writable.

@@ -123,6 +123,38 @@ TEST_F(disk_f, LoadsWholeFilesThroughBackslashPaths) {
   EXPECT_EQ(empty.GetSize(), 0);
 }
 
+// Content made on Windows names its files in any case: every folder and the file match on disk
+// ignoring case, the given case first; of two others, the first in byte order, with a warning.
+TEST_F(disk_f, NamesMatchOnDiskInAnyCase) {
+  ASSERT_EQ(mkdir("Maps", 0755), 0);
+  Write("Maps/Wood.PNG", "wood");
+  Write("two.txt", "lower");
+  Write("TWO.txt", "upper");
+  struct {
+    const char *asked, *read;
+    const char *warning; // the path named, or null for none
+  } cases[] = {
+      {"Maps\\Wood.PNG", "wood", nullptr}, {"maps\\WOOD.png", "wood", nullptr},
+      {"two.txt", "lower", nullptr},       {"TWO.txt", "upper", nullptr},
+      {"Two.Txt", "upper", "TWO.txt"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.asked);
+    std::string warnings;
+    report_channel_c channel;
+    channel.buffer = &warnings;
+    warning_channel_scope_c installed(channel);
+    ifsfile_c file(c.asked);
+    EXPECT_EQ(std::string((const char *)file.GetData(), size_t(file.GetSize())), c.read);
+    EXPECT_EQ(warnings, c.warning ? "*** FSHELL Warning [" + std::string(c.warning) +
+                                        "]: Several files match this name in any case: the "
+                                        "first in byte order is read!\n"
+                                  : "");
+  }
+  EXPECT_EQ(FatalErrorOf([] { ifsfile_c f("maps\\pine.png"); }),
+            "FSHELL|maps\\pine.png|File does not exist!");
+}
+
 TEST_F(disk_f, DiskFailuresNameTheirCause) {
   Write("five", "12345");
   ASSERT_EQ(mkdir("folder", 0755), 0);
