@@ -93,11 +93,21 @@ public:
   player_result_c Run(const std::string &environment = "", const std::string &driver = "") {
     WriteFileBytes(Path("run.sh"),
                    "cd \"$(dirname \"$0\")\"\n"
-                   "Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
-                   "2>/dev/null &\n"
-                   "XVFB=$!\n"
+                   // A server that ends before it names its display (now and then on a busy
+                   // machine) is started again; its complaints go into xvfb.txt.
                    "trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null' EXIT\n"
-                   "for i in $(seq 400); do [ -s display.txt ] && break; sleep 0.05; done\n"
+                   "for try in 1 2 3; do\n"
+                   "  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
+                   "2>>xvfb.txt &\n"
+                   "  XVFB=$!\n"
+                   "  for i in $(seq 400); do\n"
+                   "    [ -s display.txt ] && break\n"
+                   "    kill -0 $XVFB 2>/dev/null || break\n"
+                   "    sleep 0.05\n"
+                   "  done\n"
+                   "  [ -s display.txt ] && break\n"
+                   "  kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null\n"
+                   "done\n"
                    "export DISPLAY=:$(cat display.txt)\n"
                    "start=$(date +%s%N)\n"
                    "SDL_AUDIODRIVER=dummy " +
