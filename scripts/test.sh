@@ -18,10 +18,6 @@ run_tests() {
   fi
 }
 
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# Huge allocations must fail like they do without the sanitizer, so "Out of memory!" can be tested.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 bash scripts/check-layers.sh
 run_tests build
 run_tests build-sanitize -DKVALE_SANITIZE=ON
