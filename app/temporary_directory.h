@@ -3,10 +3,12 @@
 #include <string>
 
 // A directory of the program's own in the system's temporary directory ($TMPDIR, else /tmp),
-// named after the prefix with six random characters added. Destruction removes it with
-// everything in it, so an owner that fails halfway through its construction leaves nothing
-// behind. A directory that cannot be made is the fatal error "Unable to create temporary
-// directory!" with module "K-Vale" and the directory's name pattern as item.
+// named PREFIX-PID-XXXXXX: the prefix, the process number and six random characters.
+// Destruction removes it with everything in it, so an owner that fails halfway through its
+// construction leaves nothing behind; and construction first removes the directories of the
+// same prefix that this user's runs whose process is gone (killed) left behind. A directory that
+// cannot be made is the fatal error "Unable to create temporary directory!" with module "K-Vale"
+// and the directory's name pattern as item.
 class temporary_directory_c {
 public:
   explicit temporary_directory_c(const char *prefix);

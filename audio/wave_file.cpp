@@ -57,6 +57,7 @@ bool wave_file_c::Open(const char *file_name, uint32_t start_reading, int32_t sa
   block_bytes = block_length;
   start = start_reading;
   played = 0;
+  header_frames = 0;
   queue.clear();
   queue_start = 0;
   wait_on_close = true;
@@ -108,6 +109,10 @@ void wave_file_c::PlayUntil(uint64_t frame) {
   queue_start += bytes;
   WriteSilence(frame - played - from_queue);
   played = frame;
+  // A recording that is killed leaves a file a player can read: the header follows the data
+  // every second of sound.
+  if (played >= header_frames + uint64_t(rate))
+    WriteHeader();
   // Drop what has been written once it is the larger part of the buffer, so that the queue
   // holds only what is still to play without moving its bytes on every write.
   if (queue_start > queue.size() / 2) {
@@ -151,10 +156,14 @@ void wave_file_c::Finish() {
   PlayUntil(FramesDue(GetMilliseconds()));
   if (wait_on_close)
     PlayUntil(played + (queue.size() - queue_start) / size_t(frame_size));
+  WriteHeader();
+  file->Close();
+}
+
+void wave_file_c::WriteHeader() {
   uint64_t data_bytes = std::min(played * uint64_t(frame_size), max_data_bytes);
   uint8_t header[header_size];
   MakeHeader(header, rate, frame_size / 2, uint32_t(data_bytes));
-  file->Seek(0, llfile_c::FROM_START);
-  file->Write(header, header_size);
-  file->Close();
+  file->WriteAt(0, header, header_size);
+  header_frames = played;
 }

@@ -15,8 +15,9 @@ class ollfile_c;
 // is queued the file gets silence. Nothing waits: a capture runs on a clock that steps once per
 // tick (fixed_step_clock_c), and the file stays in step with it. Closing ends the file at the
 // clock's time, dropping what is still queued unless waiting on close is on, in which case the
-// queue plays out into the file first. File errors are those of the file layer, with the
-// file's name.
+// queue plays out into the file first. The header is brought up to date every second of sound,
+// so the file of a recording that is killed is still readable. File errors are those of the file
+// layer, with the file's name.
 class wave_file_c : public sound_output_c {
 public:
   wave_file_c();
@@ -50,14 +51,17 @@ private:
   // Sample frames from the file's start to the clock reading.
   uint64_t FramesDue(uint32_t reading) const;
   void WriteSilence(uint64_t frames);
+  // Writes the sizes of what the file holds now into its header.
+  void WriteHeader();
 
   std::string name; // the file layer keeps names by reference
   std::unique_ptr<ollfile_c> file;
   int32_t rate = 0;
-  int32_t frame_size = 0;  // bytes per sample frame: channels × 2
-  int32_t block_bytes = 0; // one block of the output, the queue's margin
-  uint32_t start = 0;      // clock reading at the file's first sample
-  uint64_t played = 0;     // sample frames in the file
+  int32_t frame_size = 0;     // bytes per sample frame: channels × 2
+  int32_t block_bytes = 0;    // one block of the output, the queue's margin
+  uint32_t start = 0;         // clock reading at the file's first sample
+  uint64_t played = 0;        // sample frames in the file
+  uint64_t header_frames = 0; // sample frames the header counts
   std::vector<uint8_t> queue;
   size_t queue_start = 0; // bytes of the queue already in the file
   bool wait_on_close = true;

@@ -79,6 +79,15 @@ std::string ReadPath(const char *name, bool warn) {
   return resolved;
 }
 
+// Ends with the message for errno after a failed write.
+[[noreturn]] void WriteFailed(const char *name) {
+  if (errno == EBADF)
+    FatalError(module, name, "Invalid file handle!");
+  if (errno == ENOSPC)
+    FatalError(module, name, "Disk full!");
+  FatalError(module, name, "Unable to write file!");
+}
+
 // Ends with the message for errno after a failed open: a missing file or folder, refused
 // access and too many open files read alike both ways; the rest differ by direction.
 [[noreturn]] void OpenFailed(const char *name, const char *missing, const char *other) {
@@ -141,18 +150,28 @@ int32_t llfile_c::Write(const void *buffer, int32_t count) {
     ssize_t n = ::write(handle, static_cast<const char *>(buffer) + done, size_t(count - done));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0) {
-      if (errno == EBADF)
-        FatalError(module, name, "Invalid file handle!");
-      if (errno == ENOSPC)
-        FatalError(module, name, "Disk full!");
-      FatalError(module, name, "Unable to write file!");
-    }
+    if (n < 0)
+      WriteFailed(name);
     if (n == 0)
       FatalError(module, name, "Disk full!");
     done += int32_t(n);
   }
   return done;
+}
+
+void llfile_c::WriteAt(int64_t offset, const void *buffer, int32_t count) {
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(handle, static_cast<const char *>(buffer) + done, size_t(count - done),
+                         off_t(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      WriteFailed(name);
+    if (n == 0)
+      FatalError(module, name, "Disk full!");
+    done += int32_t(n);
+  }
 }
 
 void llfile_c::Close() {

@@ -16,6 +16,8 @@ public:
   int32_t Seek(int32_t offset, origin_e origin);
   int32_t Read(void *buffer, int32_t count);
   int32_t Write(const void *buffer, int32_t count);
+  // Writes at the offset from the start, leaving the position where it was.
+  void WriteAt(int64_t offset, const void *buffer, int32_t count);
   void Close();
 
 protected:

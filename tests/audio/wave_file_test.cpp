@@ -100,6 +100,28 @@ TEST_F(wave_file_f, AudioPlaysFromItsWriteOnWithSilenceBeforeAndWhereTheQueueRan
   EXPECT_EQ(ReadFileBytes(name).substr(44), want);
 }
 
+// A recording that is killed leaves a file whose header counts what it holds, give or take the
+// last second: the header follows the data every second of sound, while the file is open.
+TEST_F(wave_file_f, TheHeaderFollowsTheDataEverySecond) {
+  wave_file_c wave;
+  ASSERT_TRUE(wave.Open(name.c_str(), 0, 8000, false, 16, 4000, 2));
+  const std::string chunk = Sound(1600, 3); // a tenth of a second
+  for (uint32_t step = 1; step <= 35; step++) {
+    wave.Write(chunk.data(), int32_t(chunk.size()));
+    StepTo(step);
+    wave.Flush();
+    const std::string bytes = ReadFileBytes(name);
+    ASSERT_GE(bytes.size(), 44u);
+    const uint32_t counted = uint8_t(bytes[40]) | uint32_t(uint8_t(bytes[41])) << 8 |
+                             uint32_t(uint8_t(bytes[42])) << 16 |
+                             uint32_t(uint8_t(bytes[43])) << 24;
+    const size_t held = bytes.size() - 44;
+    SCOPED_TRACE(step);
+    EXPECT_LE(counted, held);
+    EXPECT_LT(held - counted, 16000u) << "more than a second behind";
+  }
+}
+
 TEST_F(wave_file_f, ClosingCutsTheQueueAtTheClockUnlessItWaits) {
   std::string music = Sound(20000, 3);
   for (bool wait : {false, true}) {
