@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/frame_feeder.h"
 #include "base/error.h"
 #include "files/llfile.h"
 #include "platform/child_process.h"
@@ -79,6 +80,7 @@ video_export_c::video_export_c(const char *video_file_name, int32_t frames_per_s
 }
 
 video_export_c::~video_export_c() {
+  feeder.reset();  // ends its thread, which writes into the encoder
   encoder.reset(); // kills an encoder still running, before its files go
 }
 
@@ -99,8 +101,10 @@ void video_export_c::HoldUntil(uint32_t frame) {
 }
 
 void video_export_c::Write(const uint8_t *rgb) {
-  if (!encoder->Write(rgb, last_frame.size()))
+  if (!feeder->Send(rgb)) {
+    feeder.reset();
     CheckExit(encoder->Wait(), encoder_log, true);
+  }
   frames_written++;
 }
 
@@ -114,13 +118,16 @@ void video_export_c::StartEncoder(int32_t frame_width, int32_t frame_height) {
                                      "-framerate", std::to_string(GetFramesPerSecond()), "-i",
                                      "pipe:0", "-pix_fmt", "yuv420p", "file:" + video_name});
   encoder.reset(new child_process_c(ffmpeg, arguments, encoder_log, true));
+  feeder.reset(new frame_feeder_c(*encoder, last_frame.size()));
 }
 
 void video_export_c::Finish() {
   if (!encoder)
     FatalError("K-Vale", file_name.c_str(), "No frame was shown!");
   HoldUntil(GetStepCount() - 1); // the last tick found the script at its end
-  CheckExit(encoder->Wait(), encoder_log, false);
+  const bool all_taken = feeder->Drain();
+  feeder.reset();
+  CheckExit(encoder->Wait(), encoder_log, !all_taken);
   encoder.reset();
   ShowProgress(frames_written, true);
   Mux();

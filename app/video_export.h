@@ -10,11 +10,13 @@
 #include "app/temporary_directory.h"
 
 class child_process_c;
+class frame_feeder_c;
 
 // A recording of the demo into a video file made by ffmpeg. The frames are piped as raw RGB into
-// an ffmpeg that encodes them into a temporary file of the video file's name, and the music goes
-// into a temporary WAV file; Finish has a second ffmpeg put both into the video file, cut to the
-// length of the demo. The kind of file and the codecs are those ffmpeg picks for the file's
+// an ffmpeg that encodes them into a temporary file of the video file's name (from a thread of
+// their own, so that the demo draws the next frame meanwhile: see frame_feeder_c), and the music
+// goes into a temporary WAV file; Finish has a second ffmpeg put both into the video file, cut to
+// the length of the demo. The kind of file and the codecs are those ffmpeg picks for the file's
 // extension (H.264 and AAC for .mp4), the pictures 4:2:0, which every player plays. The video
 // has one frame per tick: a tick that showed none (before the demo's first renderer, or after
 // its last) holds the frame before it, black before the first, so that every frame stays at its
@@ -54,6 +56,7 @@ private:
   std::string sound_name;
   std::string encoder_log; // what the encoder writes to standard error
   std::unique_ptr<child_process_c> encoder;
+  std::unique_ptr<frame_feeder_c> feeder; // the frames' way into the encoder
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> last_frame; // what a tick without a frame shows
