@@ -89,7 +89,7 @@ private:
   void Item(const char *name, const std::string &named_by);
   void Primitive(const char *name, const std::string &named_by);
 
-  bool CommandFile(const ifsfile_c &file);
+  bool CommandFile(file_t &file);
   // What one command of a scene command file opens; true when it makes the file wait.
   bool Command(const script_c &script, const char *command, const std::string &path);
   void LightWaveScene(file_t &file);
@@ -153,7 +153,7 @@ bool reference_walk_c::Scene(file_t &file, const char *name) {
     return false;
   }
   if (loadscn_c::IsSceneFile(*file))
-    return CommandFile(*file);
+    return CommandFile(file);
   FatalError(module, name, "Unknown file format!");
 }
 
@@ -190,10 +190,10 @@ void reference_walk_c::Primitive(const char *name, const std::string &named_by) 
 
 // Commands before the first wait run while the file loads, in the directory it was opened
 // from; the rest run when the scene resumes the script, from the root.
-bool reference_walk_c::CommandFile(const ifsfile_c &file) {
+bool reference_walk_c::CommandFile(file_t &file) {
   std::optional<current_directory_scope_c> from_root; // once the first wait is met
-  const std::string path = file.GetPath();
-  script_c script(file);
+  const std::string path = file->GetPath();
+  script_c script(*file);
   script.NextCommand(); // "SCENE"
   bool waiting = false;
   while (const char *command = script.NextCommand())
@@ -201,6 +201,14 @@ bool reference_walk_c::CommandFile(const ifsfile_c &file) {
       waiting = true;
       from_root.emplace("");
     }
+  // Once nothing is missing, the file is loaded as the player loads it, from where it was opened:
+  // the commands up to its first wait run through the player's own loader and checks.
+  from_root.reset();
+  if (access.missing.empty())
+    Load(*file, [&](renderer_c &renderer) {
+      scene_c scene(path.c_str());
+      loadscn_c::Load(scene, file, &renderer);
+    });
   return waiting;
 }
 

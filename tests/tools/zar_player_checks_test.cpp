@@ -45,6 +45,8 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
       {"a LightWave scene of a version the player does not read", "scene.lws",
        "LWSC\n5\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
       {"a picture that does not decode", "scene.scn", "SCENE\nLoadObject ball.lwo\n", broken_png},
+      {"a command the player does not know", "scene.scn", "SCENE\nLoadObject ball.lwo\nFly 3\n",
+       PngBytes(4, 4, 3)},
       {"the same picture reached through a LightWave scene", "scene.lws",
        "LWSC\n1\n\nLoadObject ball.lwo\n", broken_png},
   };
