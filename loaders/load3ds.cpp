@@ -31,6 +31,7 @@ enum : uint16_t {
   CHUNK_FACES = 0x4120,
   CHUNK_MATERIAL_GROUP = 0x4130,
   CHUNK_TEXTURE_COORDINATES = 0x4140,
+  CHUNK_SMOOTHING_GROUPS = 0x4150,
   CHUNK_LIGHT = 0x4600,
   CHUNK_COLOR_FLOATS = 0x0010,
   CHUNK_COLOR_BYTES = 0x0011,
@@ -153,6 +154,7 @@ bool load3ds_c::ReadMesh(const char *object_name, reader_c mesh_chunk) {
   coordinates.clear();
   faces.clear();
   face_materials.clear();
+  smoothing.clear();
   uint16_t id;
   reader_c data;
   while (mesh_chunk.NextChunk(id, data)) {
@@ -187,11 +189,23 @@ void load3ds_c::ReadFaces(reader_c data) {
   for (size_t i = 0; i < n; i++, p += 8)
     faces[i] = {{LoadU16(p + 4), LoadU16(p + 2), LoadU16(p)}, LoadU16(p + 6)};
   face_materials.assign(n, -1);
+  smoothing.clear();
   uint16_t id;
   reader_c group;
-  while (data.NextChunk(id, group))
+  while (data.NextChunk(id, group)) {
     if (id == CHUNK_MATERIAL_GROUP)
       ReadMaterialGroup(group);
+    else if (id == CHUNK_SMOOTHING_GROUPS)
+      ReadSmoothingGroups(group);
+  }
+}
+
+void load3ds_c::ReadSmoothingGroups(reader_c data) {
+  const size_t n = faces.size();
+  const uint8_t *p = data.Take(n * 4);
+  smoothing.resize(n);
+  for (size_t i = 0; i < n; i++, p += 4)
+    smoothing[i] = LoadU32(p);
 }
 
 void load3ds_c::ReadMaterialGroup(reader_c data) {

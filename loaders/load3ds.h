@@ -110,6 +110,8 @@ private:
   void ReadPoints(reader_c data);
   void ReadFaces(reader_c data);
   void ReadMaterialGroup(reader_c data);
+  // One 32-bit mask per face; a chunk shorter than that is "Unexpected end of file!".
+  void ReadSmoothingGroups(reader_c data);
   void ReadTextureCoordinates(reader_c data);
   void ReadLight(const char *object_name, reader_c data);
   static void ReadSpot(light_c &light, reader_c data);
@@ -117,11 +119,17 @@ private:
 
   // Building a mesh, in load3ds_mesh.cpp: "Point does not exist!" for a corner past the points,
   // the normals, the faces grouped by material (those without one get "Default"), the split of
-  // the points and the elements.
+  // the points and the elements. Without smoothing groups a point's normal is the mean of the
+  // normals of all faces at it; with them, a corner's normal is the mean over the faces at its
+  // point whose masks share a bit with its face's (a face of mask 0 keeps its own normal), and
+  // corners of one point and material share a mesh point only when their normals agree.
   void BuildMesh(mesh_c &mesh);
   void ComputeNormals();
+  void ComputeCornerNormals();
   void GroupFaces();
   int32_t NumberPoints();
+  // A new mesh point with the normal, ahead of the split points of the same file point.
+  int32_t AddPoint(const vec3_c &normal, int32_t next);
   void BuildElement(mesh_c &mesh, material_record_c &record);
 
   const ifsfile_c &file;
@@ -137,10 +145,16 @@ private:
   std::vector<float> coordinates; // u, v of each point
   std::vector<face_c> faces;
   std::vector<int32_t> face_materials; // list index, -1 for none yet
-  std::vector<vec3_c> normals;
+  std::vector<uint32_t> smoothing;     // smoothing-group mask of each face; empty for none
+  std::vector<vec3_c> normals;         // per file point, without smoothing groups
   std::vector<vec3_c> face_normals;
-  std::vector<int32_t> grouped;       // face indices, grouped by material in list order
-  std::vector<int32_t> corner_points; // the mesh point of each corner of each face
-  std::vector<int32_t> owner;         // per file point: the material that numbered it last
-  std::vector<int32_t> number;        // and the number it got
+  std::vector<vec3_c> corner_normals;  // per corner of each face, with smoothing groups
+  std::vector<int32_t> faces_at;       // the faces at each file point, point after point
+  std::vector<int32_t> faces_at_first; // where each point's faces start in faces_at
+  std::vector<vec3_c> point_normals;   // per mesh point
+  std::vector<int32_t> next_split;     // per mesh point: the next one of its file point, or -1
+  std::vector<int32_t> grouped;        // face indices, grouped by material in list order
+  std::vector<int32_t> corner_points;  // the mesh point of each corner of each face
+  std::vector<int32_t> owner;          // per file point: the material that numbered it last
+  std::vector<int32_t> number;         // and the number it got
 };

@@ -46,12 +46,49 @@ void load3ds_c::ComputeNormals() {
     const uint16_t *corner = faces[i].points;
     face_normals[i] = FaceNormal(positions[corner[0]], positions[corner[1]], positions[corner[2]]);
   }
+  if (!smoothing.empty()) {
+    ComputeCornerNormals();
+    return;
+  }
   normals.assign(positions.size(), vec3_c());
   for (size_t i = 0; i < faces.size(); i++)
     for (uint16_t point : faces[i].points)
       normals[point].Add(face_normals[i]);
   for (vec3_c &normal : normals)
     NormalizeOrKeepZero(normal);
+}
+
+void load3ds_c::ComputeCornerNormals() {
+  // The faces at each point, listed point after point (a face once per corner at the point).
+  faces_at_first.assign(positions.size() + 1, 0);
+  for (const face_c &face : faces)
+    for (uint16_t point : face.points)
+      faces_at_first[point + 1u]++;
+  for (size_t point = 0; point < positions.size(); point++)
+    faces_at_first[point + 1] += faces_at_first[point];
+  std::vector<int32_t> next(faces_at_first.begin(), faces_at_first.end() - 1);
+  faces_at.resize(3 * faces.size());
+  for (size_t i = 0; i < faces.size(); i++)
+    for (uint16_t point : faces[i].points)
+      faces_at[size_t(next[point]++)] = int32_t(i);
+
+  corner_normals.resize(3 * faces.size());
+  for (size_t i = 0; i < faces.size(); i++) {
+    const uint32_t mask = smoothing[i];
+    for (int c = 0; c < 3; c++) {
+      vec3_c &normal = corner_normals[3 * i + size_t(c)];
+      if (mask == 0) {
+        normal = face_normals[i];
+        continue;
+      }
+      const uint16_t point = faces[i].points[c];
+      normal = vec3_c();
+      for (int32_t k = faces_at_first[point]; k < faces_at_first[point + 1u]; k++)
+        if (smoothing[size_t(faces_at[size_t(k)])] & mask)
+          normal.Add(face_normals[size_t(faces_at[size_t(k)])]);
+      NormalizeOrKeepZero(normal);
+    }
+  }
 }
 
 void load3ds_c::GroupFaces() {
@@ -98,27 +135,47 @@ void load3ds_c::GroupFaces() {
 
 int32_t load3ds_c::NumberPoints() {
   // Each material numbers the file points its faces use, in face order; owner tells which
-  // material met a point last, so nothing needs clearing between materials.
+  // material met a point last, so nothing needs clearing between materials. With smoothing
+  // groups a file point may become several mesh points of one material, one per normal its
+  // corners get; number holds the latest, which leads to the others through next_split.
   owner.assign(positions.size(), -1);
   number.resize(positions.size());
   corner_points.resize(3 * faces.size());
-  int32_t total = 0;
+  point_normals.clear();
+  next_split.clear();
+  const bool split = !smoothing.empty();
   for (material_record_c *record : material_order) {
-    record->first_point = total;
+    record->first_point = int32_t(point_normals.size());
     for (int32_t j = 0; j < record->face_count; j++) {
       const int32_t i = grouped[size_t(record->first_face + j)];
       for (int c = 0; c < 3; c++) {
         const uint16_t point = faces[size_t(i)].points[c];
+        const vec3_c &normal = split ? corner_normals[size_t(3 * i + c)] : normals[point];
         if (owner[point] != record->index) {
           owner[point] = record->index;
-          number[point] = total++;
+          number[point] = AddPoint(normal, -1);
         }
-        corner_points[size_t(3 * i + c)] = number[point];
+        int32_t found = number[point];
+        if (split) {
+          while (found >= 0 && !(point_normals[size_t(found)].x == normal.x &&
+                                 point_normals[size_t(found)].y == normal.y &&
+                                 point_normals[size_t(found)].z == normal.z))
+            found = next_split[size_t(found)];
+          if (found < 0)
+            found = number[point] = AddPoint(normal, number[point]);
+        }
+        corner_points[size_t(3 * i + c)] = found;
       }
     }
-    record->point_count = total - record->first_point;
+    record->point_count = int32_t(point_normals.size()) - record->first_point;
   }
-  return total;
+  return int32_t(point_normals.size());
+}
+
+int32_t load3ds_c::AddPoint(const vec3_c &normal, int32_t next) {
+  point_normals.push_back(normal);
+  next_split.push_back(next);
+  return int32_t(point_normals.size() - 1);
 }
 
 void load3ds_c::BuildElement(mesh_c &mesh, material_record_c &record) {
@@ -143,7 +200,7 @@ void load3ds_c::BuildElement(mesh_c &mesh, material_record_c &record) {
       mesh_c::point_c *mesh_point = points + corner_points[3 * i + size_t(c)];
       // Written once per corner that uses it; every write is the same.
       mesh_point->position = positions[point];
-      mesh_point->normal = normals[point];
+      mesh_point->normal = point_normals[size_t(corner_points[3 * i + size_t(c)])];
       corners[c].point = mesh_point;
       if (point < coordinate_count) {
         corners[c].u = coordinates[2 * point];

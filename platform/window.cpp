@@ -110,7 +110,15 @@ bool window_c::PollEvent(window_event_e &event) {
   return true;
 }
 
-void window_c::WaitEvent() { SDL_WaitEvent(nullptr); }
+// SDL's X11 back end holds a focus change back for a moment after it arrives (window managers
+// bounce the focus while they map a window or change the display mode) and hands it out only at
+// a later event pump. An endless wait for the X connection would sleep through it, so the wait
+// wakes at a steady beat to pump again, until an event is there.
+void window_c::WaitEvent() {
+  const int beat_ms = 50;
+  while (SDL_WaitEventTimeout(nullptr, beat_ms) == 0) {
+  }
+}
 
 void window_c::WaitEvent(uint32_t milliseconds) {
   SDL_WaitEventTimeout(nullptr, int(milliseconds));

@@ -32,7 +32,7 @@ public:
 
   // Takes the next waiting event; false when none waits.
   bool PollEvent(window_event_e &event);
-  // Blocks until an event arrives.
+  // Blocks until an event arrives, focus changes that SDL holds back included.
   void WaitEvent();
   // Blocks until an event arrives or the milliseconds have passed, whichever comes first.
   void WaitEvent(uint32_t milliseconds);

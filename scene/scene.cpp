@@ -252,14 +252,13 @@ void scene_c::Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32
   EvaluateClocks();
   Step();
   UpdateItems(nullptr, this);
-  mat34_c to_clip;
-  Transform(world_matrix.Multiply(camera->view_projection, to_clip));
-  clip_flags = Classify(incoming, renderer->near_clip, renderer->far_clip);
-  if (clip_flags == 0)
-    return;
+  // Each object culls itself by its own box where it is placed now. The scene's box encloses
+  // its objects' boxes as loaded, without their placement or motion, so it would hide objects
+  // that stand in view.
+  clip_flags = incoming;
   // The enclosing scene's lights light the nested objects.
   for (object_c *object = objects.Head(); object; object = object->Next())
-    object->Draw(renderer, scene, camera, clip_flags);
+    object->Draw(renderer, scene, camera, incoming);
 }
 
 // Sets or advances every clock, then every object, by the change given for one of them; a clock

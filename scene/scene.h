@@ -47,7 +47,7 @@ public:
   const vec3_c &GetMinCorner() override { return boundbox_c::GetMinCorner(); }
   const vec3_c &GetMaxCorner() override { return boundbox_c::GetMaxCorner(); }
   // A nested scene: evaluates its clocks and items relative to itself and draws its objects
-  // with the lights of the enclosing scene.
+  // with the lights of the enclosing scene, each culled by its own box where it stands.
   void Draw(renderer_c *renderer, scene_c *scene, camera_c *camera, int32_t clip_flags) override;
   // Sets or advances the playing time, every clock and every object; false once a clock has
   // stopped, which also hides the scene. A scene without clocks never stops by itself.

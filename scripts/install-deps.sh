@@ -13,6 +13,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev
   # headless display, sound and image tools used by the tests and the sample demo
   xvfb xauth x11-utils xdotool mesa-utils imagemagick lame mpg123 sox time
+  # a window manager, so that the player is also tested as it runs on a desktop
+  openbox
   # the video encoder the player pipes its frames and sound into (--video)
   ffmpeg
   # real LightWave and 3D Studio files the loader tests read; the assimp tool counts what the

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "tools/image_preparation.h"
 #include "tools/lwob_triangulation.h"
 
@@ -48,8 +49,17 @@ int PrepareFiles(std::vector<source_file_c> &files, std::FILE *report) {
   int changed = 0;
   for (source_file_c &file : files) {
     std::vector<uint8_t> bytes = ReadWholeFile(file.path.string());
-    const lwob_changes_c object = TriangulateLwob(file.name.c_str(), bytes);
-    const image_changes_c picture = PrepareImage(file.name.c_str(), bytes);
+    lwob_changes_c object;
+    image_changes_c picture;
+    // A file the engine's readers refuse is left as it is: the check of what the demo reaches,
+    // which follows, refuses it with the player's message where the demo reaches it, and warns
+    // about it where nothing does.
+    try {
+      object = TriangulateLwob(file.name.c_str(), bytes);
+      picture = PrepareImage(file.name.c_str(), bytes);
+    } catch (const fatal_error_c &) {
+      continue;
+    }
     if (!object.Any() && !picture.resized)
       continue;
     const std::string done = object.Any() ? Describe(file, object) : Describe(picture);

@@ -1,5 +1,6 @@
 #include "tools/reference_check.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -11,6 +12,8 @@
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
+#include "image/decoders.h"
+#include "image/image.h"
 #include "loaders/directory_scope.h"
 #include "loaders/load3ds.h"
 #include "loaders/loadlwo.h"
@@ -29,16 +32,29 @@ namespace {
 const char *module = "K7R";
 const char *demo_script = "k-vale.dem";
 
-// A renderer whose texture makers only look the alpha image up: the colour image was already
-// read through the file access when the image cache asked for it, and pictures are not decoded.
+// A renderer whose texture makers decode and check a picture as the player does when the tree
+// holds it and its alpha image; otherwise they only look the alpha image up, so that it is noted
+// when missing (the colour image was already read through the file access when the image cache
+// asked for it).
 class reference_renderer_c : public headless_renderer_c {
 public:
-  texture_c *CreateTexture(const ifsfile_c &, const char *alpha_name, bool, bool mipmapping, bool,
-                           bool) override {
-    if (alpha_name)
-      ifsfile_c alpha(alpha_name);
+  explicit reference_renderer_c(const tree_access_c &tree_access) : access(tree_access) {}
+
+  texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
+                           bool mipmapping, bool filtering, bool high_quality) override {
+    bool present = access.Has(file.GetPath());
+    if (alpha_name) {
+      const ifsfile_c alpha(alpha_name);
+      present = present && access.Has(alpha.GetPath());
+    }
+    if (present)
+      return headless_renderer_c::CreateTexture(file, alpha_name, alpha_inverted, mipmapping,
+                                                filtering, high_quality);
     return new headless_texture_c(1, 1, 32, alpha_name != nullptr, mipmapping);
   }
+
+private:
+  const tree_access_c &access;
 };
 
 bool IsScene(const ifsfile_c &file) {
@@ -73,10 +89,15 @@ private:
   void Item(const char *name, const std::string &named_by);
   void Primitive(const char *name, const std::string &named_by);
 
-  bool CommandFile(const ifsfile_c &file);
+  bool CommandFile(file_t &file);
   // What one command of a scene command file opens; true when it makes the file wait.
   bool Command(const script_c &script, const char *command, const std::string &path);
-  void LightWaveScene(const ifsfile_c &file);
+  void LightWaveScene(file_t &file);
+  // A file of the tree that is no scene, object, sprite or primitive file and that nothing
+  // reached: a picture must decode; any other file but the script and music is warned about.
+  void OtherFile(const std::string &name, const ifsfile_c &file);
+  // One warning line for a file that nothing reached and that the engine refuses.
+  static void Unreadable(const std::string &name, std::exception_ptr error);
   // Walks a file one way, taking the files it misses out of the list, and the fatal error that
   // stopped the walk, if one did.
   template <class walk_t>
@@ -108,7 +129,7 @@ template <class load_t> void reference_walk_c::Load(const ifsfile_c &file, load_
     ~naming_c() { access.naming = nullptr; }
   } naming{access};
   access.naming = file.GetPath();
-  reference_renderer_c renderer;
+  reference_renderer_c renderer(access);
   load(renderer);
 }
 
@@ -128,11 +149,11 @@ bool reference_walk_c::Scene(file_t &file, const char *name) {
     return false;
   }
   if (loadlws_c::check_header(*file)) {
-    LightWaveScene(*file);
+    LightWaveScene(file);
     return false;
   }
   if (loadscn_c::IsSceneFile(*file))
-    return CommandFile(*file);
+    return CommandFile(file);
   FatalError(module, name, "Unknown file format!");
 }
 
@@ -169,10 +190,10 @@ void reference_walk_c::Primitive(const char *name, const std::string &named_by) 
 
 // Commands before the first wait run while the file loads, in the directory it was opened
 // from; the rest run when the scene resumes the script, from the root.
-bool reference_walk_c::CommandFile(const ifsfile_c &file) {
+bool reference_walk_c::CommandFile(file_t &file) {
   std::optional<current_directory_scope_c> from_root; // once the first wait is met
-  const std::string path = file.GetPath();
-  script_c script(file);
+  const std::string path = file->GetPath();
+  script_c script(*file);
   script.NextCommand(); // "SCENE"
   bool waiting = false;
   while (const char *command = script.NextCommand())
@@ -180,6 +201,14 @@ bool reference_walk_c::CommandFile(const ifsfile_c &file) {
       waiting = true;
       from_root.emplace("");
     }
+  // Once nothing is missing, the file is loaded as the player loads it, from where it was opened:
+  // the commands up to its first wait run through the player's own loader and checks.
+  from_root.reset();
+  if (access.missing.empty())
+    Load(*file, [&](renderer_c &renderer) {
+      scene_c scene(path.c_str());
+      loadscn_c::Load(scene, file, &renderer);
+    });
   return waiting;
 }
 
@@ -206,13 +235,20 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 
 // The objects a LightWave scene loads, each the word after "LoadObject", from the current
 // directory.
-void reference_walk_c::LightWaveScene(const ifsfile_c &file) {
-  const std::string path = file.GetPath();
-  lws_words_c words(file.GetData(), size_t(file.GetSize()));
+void reference_walk_c::LightWaveScene(file_t &file) {
+  const std::string path = file->GetPath();
+  lws_words_c words(file->GetData(), size_t(file->GetSize()));
   std::string_view word;
   while (words.Next(word))
     if (word == "LoadObject" && words.Next(word))
       Item(std::string(word).c_str(), path);
+  // Once nothing is missing, the file goes through the player's own loader, which refuses what
+  // the player would refuse (a version it does not read, a value the file ends inside).
+  if (access.missing.empty())
+    Load(*file, [&](renderer_c &renderer) {
+      scene_c scene(path.c_str());
+      loadlws_c::Load(scene, file, &renderer);
+    });
 }
 
 void reference_walk_c::DemoScript() {
@@ -246,6 +282,11 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
       current_directory_scope_c root("");
       const ifsfile_c file(source.name.c_str());
       const bool primitive = !scenes && IsRtObjectFile(file);
+      if (!scenes && !primitive && !IsScene(file) && !loadlwo_c::check_header(file) &&
+          !IsSpriteFile(file)) {
+        OtherFile(source.name, file);
+        continue;
+      }
       if (IsScene(file) != scenes ||
           (!scenes && !primitive && !loadlwo_c::check_header(file) && !IsSpriteFile(file)))
         continue;
@@ -275,10 +316,50 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
           error = nullptr;
         }
       }
-      if (error)
-        std::rethrow_exception(error);
+      if (error) {
+        Unreadable(source.name, error);
+        continue;
+      }
       access.missing.insert(access.missing.end(), misses.begin(), misses.end());
     }
+}
+
+void reference_walk_c::OtherFile(const std::string &name, const ifsfile_c &file) {
+  // The script and its music are read by name, not opened as content.
+  const std::string folded = FoldedName(name);
+  if (folded == demo_script ||
+      (folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".mp3") == 0))
+    return;
+  const uint8_t *data = file.GetData();
+  const int32_t size = file.GetSize();
+  const bool png = size >= 8 && StartsLikePng(data, 8);
+  const bool jpeg = size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+  if (!png && !jpeg) {
+    std::fprintf(stderr,
+                 "zar: warning: %s: not reached from %s, and of no format the engine "
+                 "reads\n",
+                 name.c_str(), demo_script);
+    return;
+  }
+  try {
+    image_c picture;
+    picture.Decode(file, 0);
+  } catch (const fatal_error_c &) {
+    Unreadable(name, std::current_exception());
+  }
+}
+
+void reference_walk_c::Unreadable(const std::string &name, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const fatal_error_c &fatal) {
+    std::string message = fatal.what();
+    while (!message.empty() && message.back() == '\n')
+      message.pop_back();
+    std::fprintf(stderr,
+                 "zar: warning: %s: not reached from %s, and the engine cannot read it: %s\n",
+                 name.c_str(), demo_script, message.c_str());
+  }
 }
 
 template <class walk_t>

@@ -17,8 +17,13 @@
 //
 // The files are read as they will be stored: prepared bytes where a file has them. Objects,
 // 3D Studio files, sprites and primitive files go through the engine's own loaders, so the maps
-// they ask for are exactly those the player would make; a fatal error of a loader (a malformed
-// file, a file of no known format where the engine expects a scene) ends the check as it would
-// end the demo. Missing files are collected, not fatal: the result lists each with the file that
-// names it, in the order they were met.
+// they ask for are exactly those the player would make, and the pictures the tree holds are
+// decoded and checked as textures; once nothing is missing, LightWave scenes go through the
+// player's scene loader too, and scene command files through the player's up to their first
+// wait. A fatal error of a loader (a malformed file, a file of no known
+// format where the engine expects a scene) ends the check as it would end the demo. A file that
+// nothing reaches and that the engine refuses or cannot read at all gets a warning line on
+// standard error instead (the script and music files, read by name, are passed over). Missing
+// files are collected, not fatal: the result lists each with the file that names it, in the
+// order they were met.
 std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files);

@@ -322,6 +322,28 @@ TEST_F(capture_f, ALightWaveSceneMovesItsObjectAlongItsEnvelope) {
   }
 }
 
+// A scene command file that places its square at x = 50, loaded into another scene whose camera
+// looks at x = 50: the square shows in the middle of the frame.
+TEST_F(capture_f, ANestedSceneShowsItsObjectWhereItIsPlaced) {
+  demo.Write("square.lwo", GlowingSquare(0.5f, 255, 0, 0));
+  demo.Write("inner.scn", "SCENE\nLoadObject square.lwo\nObjectPosition square.lwo \"50 0 0\"\n");
+  demo.Write("outer.scn",
+             "SCENE\nAddCamera eye\nCameraPosition eye \"50 0 -10\"\nLoadObject inner.scn\n");
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject gl outer SCENE outer.scn\n"
+                           "AddEvent gl outer show PLAY\n"
+                           "Wait 0.3\n");
+  demo.Pack();
+  player_result_c result = Capture("--capture out --fps 10");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  auto frames = Files();
+  ASSERT_GT(frames.size(), 2u);
+  const uint32_t square = FramePixel(frames[1].second, 320, 240);
+  EXPECT_GT(Red(square), 200) << std::hex << square;
+  EXPECT_LT(Green(square), 30) << std::hex << square;
+}
+
 // Starting anywhere: a demo of a scene file stepping on its waits, cut at 1 s to a LightWave
 // scene moving on its envelope, over music. A capture from T shows from its first frame on what
 // the capture from the start shows from frame T x fps on, and its sound starts with the very

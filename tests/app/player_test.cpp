@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -88,16 +89,21 @@ TEST(Player, InDevModeAFatalErrorIsShownAndTheWindowStaysOpen) {
   demo.Pack();
   const message_box_recorder_c boxes(demo.Path("boxes"));
   demo.arguments = "--dev";
-  // Once the message is out, the player is given a moment to end if it would; then Escape.
+  // Once the message is out (and SDL's own box, where it shows one, answered), the player is
+  // given a moment to end if it would; then Escape.
   player_result_c result =
       demo.Run("PATH='" + boxes.GetDirectory() + "':\"$PATH\"",
                "for i in $(seq 300); do grep -q Fly stderr.txt && break; sleep 0.1; done\n"
-               "sleep 1; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid $PLAYER "
-               "--name '^K-Vale$' key --window %1 Escape");
+               "sleep 1\n" +
+                   boxes.AnswerSdlBoxes("DEMO Error") +
+                   "sleep 1; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid "
+                   "$PLAYER --name '^K-Vale$' key --window %1 Escape");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.errors, "\n*** DEMO Error [Fly]: Unknown command!\n");
-  EXPECT_NE(boxes.Boxes().find("--title DEMO Error --text [Fly]"), std::string::npos)
-      << boxes.Boxes();
+  const std::string shown = boxes.Boxes();
+  EXPECT_TRUE(shown.find("--title DEMO Error --text [Fly]") != std::string::npos ||
+              shown.find("--title DEMO Error (SDL's own box)") != std::string::npos)
+      << shown;
 }
 
 // A demo that plays music (an active object) for as long as its script waits.
@@ -147,6 +153,48 @@ TEST_F(music_demo_f, EscapeEndsTheDemo) {
                 "key --window %1 Escape");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_LT(result.seconds, 10.0);
+}
+
+// With a full-screen mode stored, as the display setup stores it, the demo plays to its end
+// without any input, with or without a window manager, and again after the focus went to
+// another window and came back: the focus the window gains after a display-mode change must
+// not be slept through.
+TEST(Player, FullScreenDemosPlayWithoutInputAndResumeWhenTheFocusReturns) {
+  // Moves the focus to a window of another program and back to the player's: through the
+  // window manager where one runs, else straight.
+  const char *away_and_back =
+      "focus() { timeout 10 xdotool windowactivate --sync $1 2>/dev/null || "
+      "timeout 10 xdotool windowfocus --sync $1; }\n"
+      "W=$(timeout 10 xdotool search --sync --pid $PLAYER --name '^K-Vale$' | head -n 1)\n"
+      "sleep 0.5\n"
+      "xmessage -geometry 200x50+10+10 away 2>/dev/null &\n"
+      "AWAY=$!\n"
+      "focus $(timeout 10 xdotool search --sync --classname xmessage | head -n 1)\n"
+      "sleep 0.5\n"
+      "focus $W\n"
+      "kill $AWAY\n";
+  struct {
+    bool window_manager;
+    const char *driver;
+  } cases[] = {{false, ""}, {true, ""}, {false, away_and_back}, {true, away_and_back}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.window_manager ? "openbox" : "no window manager") +
+                 (*c.driver ? ", focus away and back" : ""));
+    demo_run_c demo;
+    // 640x480 in 32 bits: the one mode of the test's X server.
+    std::filesystem::create_directories(demo.Path("oskvar"));
+    WriteFileBytes(demo.Path("oskvar/user.reg"),
+                   "[Software\\Oskvar\\K-Vale\\K7R OpenGL Renderer]\n"
+                   "\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n"
+                   "\"ColorBits\"=dword:00000020\n\"DepthBits\"=dword:00000018\n");
+    demo.window_manager = c.window_manager;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nWait 2.5\n");
+    demo.Pack();
+    player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path(".") + "'", c.driver);
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_LT(result.seconds, 20.0);
+  }
 }
 
 } // namespace

@@ -434,6 +434,73 @@ TEST_F(load3ds_f, ShadingAboveFlatSmoothes) {
   }
 }
 
+// A cube of corners (+-1, +-1, +-1), point i at x = bit 0, y = bit 1, z = bit 2 of i, each side
+// two triangles turned outward, with the smoothing-group chunk of the masks when there are any.
+chunk3ds_c Cube(const std::vector<uint32_t> &masks) {
+  std::vector<point3ds_c> points;
+  for (int i = 0; i < 8; i++)
+    points.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+  const uint16_t sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<face3ds_c> faces;
+  for (const auto &q : sides) {
+    faces.push_back({q[0], q[1], q[2], 0});
+    faces.push_back({q[0], q[2], q[3], 0});
+  }
+  chunk3ds_c face_chunk = Faces(faces);
+  if (!masks.empty()) {
+    std::string data;
+    for (uint32_t mask : masks)
+      data += Le32(mask);
+    face_chunk.children.push_back({0x4150, data, {}});
+  }
+  return NamedObject("Cube", {TriangleMesh({Points(points), face_chunk})});
+}
+
+TEST_F(load3ds_f, SmoothingGroupsDecideWhichFacesShareAPointNormal) {
+  const std::vector<uint32_t> sides = {2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64};
+  std::vector<uint32_t> with_own_bits = sides;
+  for (size_t t = 0; t < with_own_bits.size(); t++)
+    with_own_bits[t] |= 0x1000u << t;
+  struct {
+    const char *what;
+    std::vector<uint32_t> masks;
+    int32_t points;
+    bool flat; // every corner has its face's normal
+  } cases[] = {
+      // Every face at a point smoothed together: the cube is shaded like a ball.
+      {"no smoothing groups", {}, 8, false},
+      {"one group for all", std::vector<uint32_t>(12, 1), 8, false},
+      // The two triangles of a side share their points; the sides meet at sharp edges.
+      {"a group for each side", sides, 24, true},
+      {"a group for each side, each face with a bit of its own beside", with_own_bits, 24, true},
+      // Mask 0: every face keeps its own normal; the two triangles of a side have the same one,
+      // so their shared corners need no split.
+      {"no group", std::vector<uint32_t>(12, 0), 24, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<scene_c> scene = Load(StudioFile({Cube(c.masks)}));
+    mesh_c &mesh = MeshOf(*scene);
+    EXPECT_EQ(mesh.CountPoints(), c.points);
+    EXPECT_EQ(mesh.CountFaces(), 12);
+    const mesh_c::tri_mesh_c &element = ElementOf(*scene);
+    for (int32_t t = 0; t < 12; t++) {
+      const mesh_c::triangle_c &triangle = element.triangles[t];
+      for (const mesh_c::vertex_c &corner : triangle.corners) {
+        const vec3_c &n = corner.point->normal;
+        const float along = Dot(n, triangle.normal);
+        if (c.flat) {
+          EXPECT_NEAR(along, 1.0f, 1e-4f) << t;
+        } else {
+          EXPECT_LT(along, 0.99f) << t;
+          EXPECT_NEAR(Dot(n, n), 1.0f, 1e-4f) << t;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(load3ds_f, LightsAndTheirFlares) {
   const chunk3ds_c white = ColorBytes(255, 255, 255);
   auto lamp = [](std::vector<chunk3ds_c> children) {
@@ -607,6 +674,8 @@ TEST_F(load3ds_f, FilesThatDoNotHoldTogetherEndTheLoad) {
       {"faces past their chunk",
        mesh({Points(tri_points), {0x4120, Le16(2) + Le16(0) + Le16(1) + Le16(2) + Le16(0), {}}}),
        end_of_file},
+      {"smoothing groups past their chunk",
+       mesh({Points(tri_points), {0x4120, faces.Body(), {{0x4150, "abc", {}}}}}), end_of_file},
       {"coordinates past their chunk",
        mesh({Points(tri_points), faces, {0x4140, Le16(3) + LeFloat(0), {}}}), end_of_file},
       {"a group past its chunk",
@@ -654,7 +723,8 @@ TEST_F(load3ds_f, EveryCutOfAFileEndsInOneOfTheLoadersMessages) {
       NamedObject("Quad", {TriangleMesh({Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
                                          TextureCoordinates({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
                                          Faces({{0, 1, 2, 8}, {0, 2, 3, 0}},
-                                               {MaterialGroup("Skin", {1})})})}),
+                                               {MaterialGroup("Skin", {1}),
+                                                {0x4150, Le32(1) + Le32(3), {}}})})}),
       NamedObject("Lamp", {Light(1, 2, 3,
                                  {ColorBytes(255, 255, 255),
                                   {0x465A, LeFloat(0.5f), {}},

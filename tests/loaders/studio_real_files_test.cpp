@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/decoders.h"
@@ -35,7 +36,9 @@ std::vector<read_chunk3ds_c> Children(const std::string &file, const read_chunk3
 
 // "Points: p\nFaces: f\nMaterials: m\n" as the file's chunks give them: every mesh with points
 // and faces, its faces by material (those in no group are "Default"), and the points each
-// material's faces use.
+// material's faces use; with smoothing groups, once for each group at the point. (The files'
+// masks are single bits, so the faces at a point with one mask share its normal; a face of mask 0
+// is counted on its own.)
 std::string CountsOf(const std::string &file) {
   size_t points = 0, faces = 0, materials = 0;
   for (const read_chunk3ds_c &main : ReadChunks3ds(file, 0, file.size())) {
@@ -52,6 +55,8 @@ std::string CountsOf(const std::string &file) {
           size_t point_count = 0;
           std::vector<std::vector<uint16_t>> corners;
           std::vector<std::string> material_of;
+          std::vector<uint32_t> masks;
+          bool smoothed = false;
           for (const read_chunk3ds_c &part : Children(file, mesh)) {
             if (part.id == 0x4110)
               point_count = ReadLe16(file, part.body);
@@ -63,7 +68,14 @@ std::string CountsOf(const std::string &file) {
             for (size_t i = 0; i < n; i++)
               for (size_t c = 0; c < 3; c++)
                 corners[i].push_back(uint16_t(ReadLe16(file, part.body + 2 + 8 * i + 2 * c)));
+            masks.assign(n, 0);
             for (const read_chunk3ds_c &group : Children(file, part, 2 + 8 * n)) {
+              if (group.id == 0x4150) {
+                smoothed = true;
+                for (size_t i = 0; i < n; i++)
+                  masks[i] = ReadLe32(file, group.body + 4 * i);
+                continue;
+              }
               const std::string name = file.c_str() + group.body;
               const size_t at = group.body + name.size() + 1;
               for (size_t k = 0; k < ReadLe16(file, at); k++)
@@ -72,9 +84,13 @@ std::string CountsOf(const std::string &file) {
           }
           if (point_count == 0 || corners.empty())
             continue;
-          std::map<std::string, std::set<uint16_t>> used;
+          // Per material: the points used, each with its smoothing group (or its face).
+          std::map<std::string, std::set<std::pair<uint16_t, uint64_t>>> used;
           for (size_t i = 0; i < corners.size(); i++)
-            used[material_of[i]].insert(corners[i].begin(), corners[i].end());
+            for (uint16_t point : corners[i])
+              used[material_of[i]].insert({point, !smoothed  ? 0
+                                                  : masks[i] ? masks[i]
+                                                             : (uint64_t(1) << 32) + i});
           for (const auto &material : used)
             points += material.second.size();
           faces += corners.size();
@@ -118,10 +134,13 @@ TEST_F(studio_real_files_f, FilesLoadWithTheCountsOfTheirChunks) {
     const char *name;
     std::string counts; // as the chunks give them
   } cases[] = {
-      {"RotatingCube.3DS", "Points: 26\nFaces: 12\nMaterials: 1\n"},
+      // The cubes' sides are smoothing groups of their own: their corners are split.
+      {"RotatingCube.3DS", "Points: 30\nFaces: 12\nMaterials: 1\n"},
       {textured, "Points: 32\nFaces: 12\nMaterials: 1\n"},
       // Its camera is skipped, and so is the keyframer with the camera's roll.
-      {"CameraRollAnim.3ds", "Points: 26\nFaces: 12\nMaterials: 1\n"},
+      {"CameraRollAnim.3ds", "Points: 30\nFaces: 12\nMaterials: 1\n"},
+      // No smoothing groups: every face at a point shares its normal.
+      {"fels.3ds", "Points: 386\nFaces: 768\nMaterials: 1\n"},
   };
   demo.Write(picture, ReadFileBytes(models + picture));
   for (const auto &c : cases)

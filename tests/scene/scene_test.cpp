@@ -416,6 +416,34 @@ TEST(Scene, NestedSceneDrawsItsObjectsInItsPlaceWithTheEnclosingLights) {
   }
 }
 
+// The nested scene's objects are drawn wherever they are placed in it, though its box, made from
+// their boxes as loaded, lies around its origin: the camera looks at x = 50 only.
+TEST(Scene, NestedSceneDrawsAnObjectPlacedAwayFromItsOrigin) {
+  log_t log;
+  logging_renderer_c renderer(log);
+  scene_c outer("Outer");
+  auto *camera = new camera_c("Camera");
+  camera->position.Set(50, 0, 0);
+  outer.cameras.Append(camera);
+  auto *nested = new scene_c("Nested");
+  mesh_c *mesh = Facing("Placed").release();
+  mesh->position.Set(50, 0, 10);
+  nested->objects.Append(mesh);
+  nested->Prepare();
+  ExpectNear(nested->boundbox_c::GetMaxCorner(), 1, 1, 0, 0);
+  outer.objects.Append(nested);
+  outer.Prepare();
+
+  outer.Render(&renderer, nullptr);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "queue Placed"), 1);
+
+  // Moved out of view, it is culled by its own box.
+  log.clear();
+  mesh->position.Set(-50, 0, 10);
+  outer.Render(&renderer, nullptr);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "queue Placed"), 0);
+}
+
 TEST(Scene, CountsAndDump) {
   log_t log;
   scene_c scene("Stage");

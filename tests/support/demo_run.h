@@ -91,35 +91,37 @@ public:
   // shell command run beside the player, with $PLAYER set to its process id (for example to send
   // it keys with xdotool).
   player_result_c Run(const std::string &environment = "", const std::string &driver = "") {
-    WriteFileBytes(Path("run.sh"),
-                   "cd \"$(dirname \"$0\")\"\n"
-                   // A server that ends before it names its display (now and then on a busy
-                   // machine) is started again; its complaints go into xvfb.txt.
-                   "trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null' EXIT\n"
-                   "for try in 1 2 3; do\n"
-                   "  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
-                   "2>>xvfb.txt &\n"
-                   "  XVFB=$!\n"
-                   "  for i in $(seq 400); do\n"
-                   "    [ -s display.txt ] && break\n"
-                   "    kill -0 $XVFB 2>/dev/null || break\n"
-                   "    sleep 0.05\n"
-                   "  done\n"
-                   "  [ -s display.txt ] && break\n"
-                   "  kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null\n"
-                   "done\n"
-                   "export DISPLAY=:$(cat display.txt)\n"
-                   "start=$(date +%s%N)\n"
-                   "SDL_AUDIODRIVER=dummy " +
-                       environment + " '" + BinDir() + "/k-vale' " + arguments +
-                       " 2>stderr.txt &\n"
-                       "PLAYER=$!\n" +
-                       driver +
-                       "\n"
-                       "wait $PLAYER\n"
-                       "code=$?\n"
-                       "echo $(( ($(date +%s%N) - start) / 1000 )) > microseconds.txt\n"
-                       "exit $code\n");
+    std::string script = "cd \"$(dirname \"$0\")\"\n"
+                         // A server that ends before it names its display (now and then on a
+                         // busy machine) is started again; its complaints go into xvfb.txt.
+                         "trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null' EXIT\n"
+                         "for try in 1 2 3; do\n"
+                         "  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
+                         "2>>xvfb.txt &\n"
+                         "  XVFB=$!\n"
+                         "  for i in $(seq 400); do\n"
+                         "    [ -s display.txt ] && break\n"
+                         "    kill -0 $XVFB 2>/dev/null || break\n"
+                         "    sleep 0.05\n"
+                         "  done\n"
+                         "  [ -s display.txt ] && break\n"
+                         "  kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null\n"
+                         "done\n"
+                         "export DISPLAY=:$(cat display.txt)\n";
+    if (window_manager)
+      script += start_window_manager;
+    script += "start=$(date +%s%N)\n"
+              "SDL_AUDIODRIVER=dummy " +
+              environment + " '" + BinDir() + "/k-vale' " + arguments +
+              " 2>stderr.txt &\n"
+              "PLAYER=$!\n" +
+              driver +
+              "\n"
+              "wait $PLAYER\n"
+              "code=$?\n"
+              "echo $(( ($(date +%s%N) - start) / 1000 )) > microseconds.txt\n"
+              "exit $code\n";
+    WriteFileBytes(Path("run.sh"), script);
     int status = std::system(("timeout 60 bash '" + Path("run.sh") + "'").c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return {code == 124 ? -1 : code, ReadFileBytes(Path("stderr.txt")),
@@ -140,7 +142,19 @@ public:
 
   // The player's command line for Run and Play.
   std::string arguments = "--batch";
+  // Whether Run starts a window manager (openbox) on the X server before the player, as on a
+  // desktop: it manages the focus and the stacking of the player's window.
+  bool window_manager = false;
 
 private:
+  // Starts openbox and waits until it has taken the screen (it then names its check window on
+  // the root window).
+  static constexpr const char *start_window_manager =
+      "openbox >/dev/null 2>&1 &\n"
+      "WM=$!\n"
+      "trap 'kill $WM $XVFB 2>/dev/null; wait $WM $XVFB 2>/dev/null' EXIT\n"
+      "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window "
+      "&& break; sleep 0.05; done\n";
+
   std::filesystem::path directory;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/named_windows.h"
 
 class message_box_recorder_c {
 public:
@@ -23,6 +24,15 @@ public:
   const std::string &GetDirectory() const { return directory; }
   // The boxes shown so far, a line each: zenity's arguments, among them the caption and text.
   std::string Boxes() const { return ReadFileBytes(directory + "/boxes.txt"); }
+
+  // A shell command that answers SDL's own message boxes with the caption, which SDL shows
+  // before it tries zenity wherever the X server has the fonts for them, with Enter, and notes
+  // each as "--title CAPTION (SDL's own box)" among the boxes.
+  std::string AnswerSdlBoxes(const std::string &caption) const {
+    return "for box in $(" + NamedWindowsCommand(caption) + "); do echo '--title " + caption +
+           " (SDL'\\''s own box)' >>'" + directory + "/boxes.txt'; xdotool key --window $box " +
+           "Return; done\n";
+  }
 
 private:
   std::string directory;

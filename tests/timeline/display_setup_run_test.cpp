@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/support/demo_run.h"
+#include "tests/support/named_windows.h"
 #include "timeline/display_config.h"
 
 namespace {
@@ -95,14 +96,15 @@ protected:
   // Waits for the player to end; a message box of the demo's error, where the system can show
   // one, is dismissed with Enter. -1 when it does not end in time.
   int Finish() {
+    std::string box;
     for (int tries = 0; tries < 200; tries++) {
       int status;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
-      if (!Shell("xdotool search --name '^DEMO Error$'").empty())
-        PressKey(0, "^DEMO Error$", "Return", 2);
+      for (std::istringstream boxes(Shell(NamedWindowsCommand("DEMO Error"))); boxes >> box;)
+        std::system(("timeout 10 xdotool key --window " + box + " Return 2>/dev/null").c_str());
       usleep(100000);
     }
     return -1;

@@ -8,6 +8,7 @@
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/fatal_error.h"
+#include "tests/support/png_bytes.h"
 #include "tools/reference_check.h"
 
 namespace {
@@ -58,17 +59,17 @@ TEST_F(reference_check_f, NamesAreLookedUpFromWhereTheEngineOpensThem) {
                                         "LoadObject here.lwo\n");
   tree.Write("scenes\\parts\\deeper\\wait.scn", "SCENE\nWait 1\nLoadObject late.lwo\n");
   tree.Write("scenes\\parts\\here.lwo", TexturedObject("here.png"));
-  tree.Write("scenes\\parts\\here.png", "not decoded");
+  tree.Write("scenes\\parts\\here.png", PngBytes(4, 4, 3));
   tree.Write("scenes\\parts\\orbit.lws", "LWSC\n1\n\nLoadObject Objects\\box.lwo\n");
   tree.Write("scenes\\objects\\ship.lwo", TexturedObject("hull.png"));
-  tree.Write("scenes\\objects\\HULL.PNG", "not decoded");
+  tree.Write("scenes\\objects\\HULL.PNG", PngBytes(4, 4, 3));
   tree.Write("scenes\\sprite.spr", "SPRITE\nColorMap flare.png\nTransparencyMap mask.png\n");
-  tree.Write("scenes\\flare.png", "not decoded");
+  tree.Write("scenes\\flare.png", PngBytes(4, 4, 3));
   tree.Write("scenes\\floor.rto", "RTOBJECT\nPlane A=0 B=1 C=0 D=0\nColorMap floor.png\n");
   // Nothing reaches these: they are looked at from the root, or from their own folder where
   // that finds more.
   tree.Write("extra\\lonely.lwo", TexturedObject("lonely.png"));
-  tree.Write("extra\\lonely.png", "not decoded");
+  tree.Write("extra\\lonely.png", PngBytes(4, 4, 3));
   tree.Write("extra\\broken.spr", "SPRITE\nColorMap none.png\n");
   tree.Write("extra\\up.scn",
              "SCENE\nIncludeScene ..\\extra\\inner.scn\n"); // no way up from the root
@@ -90,7 +91,7 @@ TEST_F(reference_check_f, ATreeWithEverythingMissesNothing) {
   tree.Write("a\\s.scn", "SCENE\nIncludeScene a\\inner.scn\n");
   tree.Write("a\\inner.scn", "SCENE\nLoadObject ..\\b\\ship.lwo\n");
   tree.Write("b\\ship.lwo", TexturedObject("Skin.png"));
-  tree.Write("b\\skin.png", "not decoded");
+  tree.Write("b\\skin.png", PngBytes(4, 4, 3));
   EXPECT_EQ(Missing(), "");
 }
 

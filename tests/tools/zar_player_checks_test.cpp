@@ -1,0 +1,96 @@
+// zar c --prepare opens what the demo reaches with the player's own checks, so that it refuses
+// to pack what the player would refuse, with the player's message; files that nothing reaches
+// and that the engine cannot read are warned about, a line each.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/loaders/lwo_bytes.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/png_bytes.h"
+
+namespace {
+
+struct zar_result_c {
+  int status;
+  std::string errors; // standard error
+};
+
+zar_result_c PackPrepared(demo_run_c &demo) {
+  const std::string command = "cd '" + demo.Path(".") + "' && '" + BinDir() +
+                              "/zar' c --prepare k-vale.zar data >/dev/null 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(demo.Path("err.txt"))};
+}
+
+// A LightWave object of one triangle with a planar colour texture of the image.
+std::string TexturedObject(const std::string &image) {
+  return Form(PointsChunk({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + SurfaceNamesChunk({"skin"}) +
+              PolygonsChunk({{{0, 1, 2}, 1}}) +
+              SurfaceChunk("skin", SubChunk("CTEX", Text("Planar Image Map")) +
+                                       SubChunk("TFLG", Be16(4)) + SubChunk("TIMG", Text(image))));
+}
+
+const std::string broken_png = PngBytes(4, 4, 3).substr(0, 40);
+
+TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
+  struct {
+    const char *what;
+    const char *scene_name;
+    std::string scene;
+    std::string picture;
+  } cases[] = {
+      {"a LightWave scene of a version the player does not read", "scene.lws",
+       "LWSC\n5\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
+      {"a picture that does not decode", "scene.scn", "SCENE\nLoadObject ball.lwo\n", broken_png},
+      {"a command the player does not know", "scene.scn", "SCENE\nLoadObject ball.lwo\nFly 3\n",
+       PngBytes(4, 4, 3)},
+      {"the same picture reached through a LightWave scene", "scene.lws",
+       "LWSC\n1\n\nLoadObject ball.lwo\n", broken_png},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", std::string("DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE ") +
+                                 c.scene_name + "\n");
+    demo.Write(c.scene_name, c.scene);
+    demo.Write("ball.lwo", TexturedObject("skin.png"));
+    demo.Write("skin.png", c.picture);
+    // The player's message for the scene, as --dump gives it from the unpacked tree.
+    const dump_result_c dump = demo.Dump(c.scene_name, true);
+    ASSERT_EQ(dump.exit_code, 255) << dump.output;
+    ASSERT_EQ(dump.errors.rfind("\n*** ", 0), 0u) << dump.errors;
+
+    const zar_result_c packed = PackPrepared(demo);
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.errors, dump.errors.substr(1));
+    EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
+  }
+}
+
+TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n"
+                           "AddObject m MP3_PLAYER music.mp3\n");
+  demo.Write("music.mp3", "not looked at");
+  demo.Write("scene.scn", "SCENE\nLoadObject ball.lwo\n");
+  demo.Write("ball.lwo", TexturedObject("skin.png"));
+  demo.Write("skin.png", PngBytes(4, 4, 3));
+  demo.Write("spare.png", PngBytes(4, 4, 3)); // readable: nothing to say
+  demo.Write("old\\scene.lws", "LWSC\n5\n");
+  demo.Write("old\\broken.png", broken_png);
+  demo.Write("notes.txt", "to do");
+  const zar_result_c packed = PackPrepared(demo);
+  EXPECT_EQ(packed.status, 0) << packed.errors;
+  EXPECT_EQ(packed.errors,
+            "zar: warning: old\\scene.lws: not reached from k-vale.dem, and the engine cannot read "
+            "it: *** K7R Error [old\\scene.lws]: Invalid file version!\n"
+            "zar: warning: notes.txt: not reached from k-vale.dem, and of no format the engine "
+            "reads\n"
+            "zar: warning: old\\broken.png: not reached from k-vale.dem, and the engine cannot "
+            "read it: *** IMAGE Error [old\\broken.png]: Unexpected end of file!\n");
+}
+
+} // namespace
