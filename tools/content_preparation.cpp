@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/image_preparation.h"
+#include "image/image_preparation.h"
 #include "tools/lwob_triangulation.h"
 
 namespace {
