@@ -91,8 +91,11 @@ const material_c &gltf_materials_c::Get(int index) {
 
 void gltf_materials_c::Make(material_c &material, const tinygltf::Material &source) {
   const tinygltf::PbrMetallicRoughness &pbr = source.pbrMetallicRoughness;
-  const std::vector<double> &base = pbr.baseColorFactor;
-  const std::vector<double> &emissive = source.emissiveFactor;
+  // A material made here for primitives without one has the format's defaults.
+  const std::vector<double> base =
+      pbr.baseColorFactor.empty() ? std::vector<double>{1, 1, 1, 1} : pbr.baseColorFactor;
+  const std::vector<double> emissive =
+      source.emissiveFactor.empty() ? std::vector<double>{0, 0, 0} : source.emissiveFactor;
   if (base.size() != 4 || emissive.size() != 3)
     reader.Error("Invalid glTF file!");
   material.color.Set(Clamped(base[0]), Clamped(base[1]), Clamped(base[2]));

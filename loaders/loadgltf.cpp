@@ -244,8 +244,8 @@ void builder_c::AddLight(const tinygltf::Node &node, object_c *object) {
   else
     reader.Error("Invalid glTF file!");
   // Intensities from physical units: a directional light's lux as they are (Blender's sun of
-  // strength 1 gives 1); a point or spot light's candela as the watts Blender shows for it
-  // (4 pi / 683 W per cd), a thousandth of which is the engine's intensity (1000 W gives 1).
+  // strength 1 gives 1); a point or spot light's candela as the kilowatts Blender shows for it
+  // (4 pi / 683 kW per cd), so that Blender's 1000 W light has the intensity 1.
   const int32_t kinds = light_c::LIGHT_DISTANT | light_c::LIGHT_POINT | light_c::LIGHT_SPOT;
   light->flags &= ~kinds;
   if (source.type == "directional") {
@@ -253,7 +253,7 @@ void builder_c::AddLight(const tinygltf::Node &node, object_c *object) {
     light->intensity = float(source.intensity);
   } else if (source.type == "point" || source.type == "spot") {
     light->flags |= source.type == "point" ? light_c::LIGHT_POINT : light_c::LIGHT_SPOT;
-    light->intensity = float(source.intensity * 4.0 * 3.14159265358979 / 683.0 / 1000.0);
+    light->intensity = float(source.intensity * 4.0 * 3.14159265358979 / 683.0);
     light->cone_angle = source.type == "spot" ? float(source.spot.outerConeAngle) : 0.0f;
   } else {
     reader.Error("Invalid glTF file!");

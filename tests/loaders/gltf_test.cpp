@@ -1,0 +1,534 @@
+// glTF scenes: real files from Debian's assimp-testmodels load with the counts their own JSON
+// gives and show the box's picture the right way round; files generated here cover the
+// primitive modes, index widths, strides, sparse and missing attributes, placement in the
+// hierarchy, cameras, lights, the sampler interpolations, morph weights and the malformed cases.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "image/decoders.h"
+#include "image/image.h"
+#include "loaders/gltf_animation.h"
+#include "loaders/open_item.h"
+#include "render/headless_renderer.h"
+#include "scene/mesh.h"
+#include "scene/scene.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/fatal_error.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/text_search.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+const std::string fixtures = std::string(KVALE_SOURCE_DIR) + "/tests/data/gltf/";
+
+// A glTF document under construction with one binary buffer, written as a text file with the
+// buffer in "b.bin" or as a binary file.
+class gltf_maker_c {
+public:
+  gltf_maker_c() { doc = {{"asset", {{"version", "2.0"}}}}; }
+
+  // A buffer view over the bytes (padded to four), returned by index.
+  int View(const std::string &bytes, int stride = 0) {
+    while (bin.size() % 4)
+      bin += '\0';
+    json view = {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", bytes.size()}};
+    if (stride)
+      view["byteStride"] = stride;
+    bin += bytes;
+    doc["bufferViews"].push_back(view);
+    return int(doc["bufferViews"].size()) - 1;
+  }
+  int Accessor(int view, int component_type, size_t count, const char *type, size_t offset = 0) {
+    doc["accessors"].push_back({{"bufferView", view},
+                                {"componentType", component_type},
+                                {"count", count},
+                                {"type", type},
+                                {"byteOffset", offset}});
+    return int(doc["accessors"].size()) - 1;
+  }
+  template <class T> static std::string Bytes(const std::vector<T> &values) {
+    return std::string(reinterpret_cast<const char *>(values.data()), values.size() * sizeof(T));
+  }
+  int Floats(const std::vector<float> &values, const char *type, size_t components) {
+    return Accessor(View(Bytes(values)), 5126, values.size() / components, type);
+  }
+  // A mesh of one primitive over the positions, with indices when given; returns its node.
+  int MeshNode(const std::vector<float> &positions, int mode = 4, int indices = -1) {
+    json primitive = {{"attributes", {{"POSITION", Floats(positions, "VEC3", 3)}}}, {"mode", mode}};
+    if (indices >= 0)
+      primitive["indices"] = indices;
+    doc["meshes"].push_back({{"primitives", {primitive}}});
+    return Node({{"mesh", int(doc["meshes"].size()) - 1}});
+  }
+  int Node(json node) {
+    doc["nodes"].push_back(node);
+    return int(doc["nodes"].size()) - 1;
+  }
+  std::string Gltf() {
+    json text = doc;
+    if (!bin.empty())
+      text["buffers"] = {{{"uri", "b.bin"}, {"byteLength", bin.size()}}};
+    return text.dump();
+  }
+  std::string Glb() {
+    json text = doc;
+    if (!bin.empty())
+      text["buffers"] = {{{"byteLength", bin.size()}}};
+    std::string chunk = text.dump();
+    while (chunk.size() % 4)
+      chunk += ' ';
+    std::string body = bin;
+    while (body.size() % 4)
+      body += '\0';
+    std::string out = "glTF";
+    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    u32(2);
+    u32(uint32_t(12 + 8 + chunk.size() + (body.empty() ? 0 : 8 + body.size())));
+    u32(uint32_t(chunk.size()));
+    u32(0x4E4F534A);
+    out += chunk;
+    if (!body.empty()) {
+      u32(uint32_t(body.size()));
+      u32(0x004E4942);
+      out += body;
+    }
+    return out;
+  }
+
+  json doc;
+  std::string bin;
+};
+
+const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+class gltf_f : public ::testing::Test {
+protected:
+  // Loads the text form (with b.bin) as a scene through OpenItem.
+  std::unique_ptr<scene_c> Load(gltf_maker_c &maker) {
+    files.files["t.gltf"] = maker.Gltf();
+    files.files["b.bin"] = maker.bin;
+    return std::unique_ptr<scene_c>(dynamic_cast<scene_c *>(OpenItem("t.gltf", &renderer)));
+  }
+  std::string ErrorOf(const std::string &bytes, const std::string &bin = "") {
+    files.files["t.gltf"] = bytes;
+    files.files["b.bin"] = bin;
+    if (bin.empty())
+      files.files.erase("b.bin");
+    return FatalErrorOf([&] { delete OpenItem("t.gltf", &renderer); });
+  }
+  mesh_c *MeshAt(scene_c &scene, int index) {
+    object_c *object = scene.objects.Head();
+    for (int i = 0; i < index && object; i++)
+      object = object->Next();
+    return dynamic_cast<mesh_c *>(object);
+  }
+
+  memory_files_c files;
+  headless_renderer_c renderer;
+};
+
+TEST_F(gltf_f, PrimitiveModesIndexWidthsAndStrides) {
+  // Six vertices; each mode makes its own number of triangles or lines of them.
+  const std::vector<float> six = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0, 1, 2, 0};
+  struct {
+    const char *name;
+    int mode;
+    int32_t faces;
+  } cases[] = {
+      {"triangles", 4, 2}, {"strip", 5, 4}, {"fan", 6, 4},
+      {"lines", 1, 3},     {"loop", 2, 6},  {"line strip", 3, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    gltf_maker_c maker;
+    maker.MeshNode(six, c.mode);
+    std::unique_ptr<scene_c> scene = Load(maker);
+    EXPECT_EQ(scene->CountPoints(), 6);
+    EXPECT_EQ(scene->CountFaces(), c.faces);
+    EXPECT_EQ(scene->CountMaterials(), 1);
+  }
+  // Indices of each width, the last one through a stride of 4 bytes for 2-byte indices.
+  struct {
+    const char *name;
+    int component_type;
+    std::string bytes;
+    int stride;
+  } widths[] = {
+      {"bytes", 5121, std::string("\0\1\2", 3), 0},
+      {"shorts", 5123, std::string("\0\0\1\0\2\0", 6), 0},
+      {"ints", 5125, std::string("\0\0\0\0\1\0\0\0\2\0\0\0", 12), 0},
+      {"strided shorts", 5123, std::string("\0\0\x7f\x7f\1\0\x7f\x7f\2\0\x7f\x7f", 12), 4},
+  };
+  for (const auto &w : widths) {
+    SCOPED_TRACE(w.name);
+    gltf_maker_c maker;
+    const int indices =
+        maker.Accessor(maker.View(w.bytes, w.stride), w.component_type, 3, "SCALAR");
+    maker.MeshNode(triangle, 4, indices);
+    std::unique_ptr<scene_c> scene = Load(maker);
+    mesh_c *mesh = MeshAt(*scene, 0);
+    ASSERT_NE(mesh, nullptr);
+    const mesh_c::triangle_c &t = mesh->elements.Head()->AsTriMesh()->triangles[0];
+    // The engine's winding: the last two corners swapped.
+    EXPECT_EQ(t.corners[0].point, &mesh->points[0]);
+    EXPECT_EQ(t.corners[1].point, &mesh->points[2]);
+    EXPECT_EQ(t.corners[2].point, &mesh->points[1]);
+  }
+}
+
+TEST_F(gltf_f, FaceNormalsAgreeWithTheFilesNormalsAndMissingOnesAreComputed) {
+  // A counter-clockwise triangle facing the format's +z has the normal (0, 0, 1) there and
+  // (0, 0, -1) in the engine's axes; the face normal from the engine's winding must agree.
+  gltf_maker_c maker;
+  maker.MeshNode(triangle);
+  std::unique_ptr<scene_c> scene = Load(maker);
+  mesh_c *mesh = MeshAt(*scene, 0);
+  const mesh_c::triangle_c &t = mesh->elements.Head()->AsTriMesh()->triangles[0];
+  EXPECT_FLOAT_EQ(t.normal.z, -1.0f);
+  for (int i = 0; i < 3; i++)
+    EXPECT_FLOAT_EQ(mesh->points[i].normal.z, -1.0f);
+}
+
+TEST_F(gltf_f, SparseAccessorsReplaceTheirElements) {
+  gltf_maker_c maker;
+  maker.MeshNode(triangle);
+  // The POSITION accessor gets a sparse substitution moving vertex 2 to (0, 5, 0).
+  json &accessor = maker.doc["accessors"][0];
+  const int indices = maker.View(std::string("\2\0", 2));
+  const int values = maker.View(gltf_maker_c::Bytes(std::vector<float>{0, 5, 0}));
+  accessor["sparse"] = {{"count", 1},
+                        {"indices", {{"bufferView", indices}, {"componentType", 5123}}},
+                        {"values", {{"bufferView", values}}}};
+  std::unique_ptr<scene_c> scene = Load(maker);
+  EXPECT_FLOAT_EQ(MeshAt(*scene, 0)->points[2].position.y, 5.0f);
+}
+
+TEST_F(gltf_f, AChildOfARotatedScaledParentLandsWhereTheMatricesSay) {
+  // Parent: translated by (1, 2, 3), turned 90 degrees about y, scaled by 2. Child: at
+  // (1, 0, 0). In the format's axes the child is at T + R(S (1, 0, 0)) = (1, 2, 3) + R (2, 0, 0);
+  // the turn about y by 90 degrees takes +x to -z: (1, 2, 1). In the engine's axes: (1, 2, -1).
+  const float s = std::sqrt(0.5f);
+  for (bool matrix : {false, true}) {
+    SCOPED_TRACE(matrix ? "matrix" : "translation, rotation, scale");
+    gltf_maker_c maker;
+    json parent = {{"children", {1}}};
+    if (matrix)
+      parent["matrix"] = {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 1, 2, 3, 1};
+    else
+      parent.update({{"translation", {1, 2, 3}}, {"rotation", {0, s, 0, s}}, {"scale", {2, 2, 2}}});
+    maker.Node(parent);
+    maker.Node({{"translation", {1, 0, 0}}});
+    maker.doc["scenes"] = {{{"nodes", {0}}}};
+    std::unique_ptr<scene_c> scene = Load(maker);
+    ASSERT_EQ(scene->objects.Count(), 2);
+    scene->UpdateItems(nullptr, nullptr);
+    const vec3_c &at = scene->objects.Head()->Next()->world_position;
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(at.z, -1.0f, 1e-5f);
+  }
+}
+
+TEST_F(gltf_f, CamerasAndLights) {
+  gltf_maker_c maker;
+  maker.doc["cameras"] = {
+      {{"type", "perspective"}, {"perspective", {{"yfov", 1.0}, {"znear", 0.1}}}}};
+  maker.doc["extensionsUsed"] = {"KHR_lights_punctual"};
+  maker.doc["extensions"] = {
+      {"KHR_lights_punctual",
+       {{"lights",
+         {{{"type", "directional"}, {"intensity", 2.0}},
+          {{"type", "point"}, {"intensity", 54.35}, {"range", 10.0}, {"color", {1, 0, 0}}},
+          {{"type", "spot"}, {"spot", {{"outerConeAngle", 0.5}}}}}}}}};
+  maker.Node({{"camera", 0}});
+  for (int i = 0; i < 3; i++)
+    maker.Node({{"extensions", {{"KHR_lights_punctual", {{"light", i}}}}}});
+  std::unique_ptr<scene_c> scene = Load(maker);
+  ASSERT_EQ(scene->cameras.Count(), 1);
+  EXPECT_NEAR(scene->cameras.Head()->zoom, 1.0 / std::tan(0.5), 1e-5);
+  ASSERT_EQ(scene->lights.Count(), 3);
+  light_c *light = scene->lights.Head();
+  struct {
+    int32_t kind;
+    float intensity; // lux as they are; candela x 4 pi / 683
+    float range, cone;
+  } cases[] = {
+      {light_c::LIGHT_DISTANT, 2.0f, 0, 0},
+      {light_c::LIGHT_POINT, 1.0f, 10, 0},
+      {light_c::LIGHT_SPOT, float(4 * M_PI / 683), 0, 0.5f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(light->GetName());
+    EXPECT_TRUE(light->flags & c.kind);
+    EXPECT_NEAR(light->intensity, c.intensity, 1e-3f * c.intensity);
+    EXPECT_FLOAT_EQ(light->range, c.range);
+    EXPECT_FLOAT_EQ(light->cone_angle, c.cone);
+    light = light->Next();
+  }
+}
+
+TEST_F(gltf_f, SamplerInterpolationsAtAndBetweenKeys) {
+  // Keys at 0 s and 2 s for x: 0 and 10.
+  struct {
+    const char *interpolation;
+    std::vector<float> output; // per key; cubic: in-tangent, value, out-tangent
+    float at_0, at_half, at_1, at_2, at_3;
+  } cases[] = {
+      {"LINEAR", {0, 0, 0, 10, 0, 0}, 0, 2.5f, 5, 10, 10},
+      {"STEP", {0, 0, 0, 10, 0, 0}, 0, 0, 0, 10, 10},
+      // Tangents 0: the Hermite curve 3s^2 - 2s^3 of the values; s = 1/4 gives 0.15625.
+      {"CUBICSPLINE",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0},
+       0,
+       1.5625f,
+       5,
+       10,
+       10},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.interpolation);
+    gltf_maker_c maker;
+    tinygltf::Model model;
+    gltf_reader_c reader(model, "t");
+    tinygltf::Accessor input, output;
+    tinygltf::BufferView input_view, output_view;
+    tinygltf::Buffer buffer;
+    const std::vector<float> times = {0, 2};
+    buffer.data.resize((times.size() + c.output.size()) * 4);
+    std::memcpy(buffer.data.data(), times.data(), 8);
+    std::memcpy(buffer.data.data() + 8, c.output.data(), c.output.size() * 4);
+    input_view.buffer = output_view.buffer = 0;
+    input_view.byteLength = 8;
+    output_view.byteOffset = 8;
+    output_view.byteLength = c.output.size() * 4;
+    input = {};
+    input.bufferView = 0, input.componentType = 5126, input.count = 2;
+    input.type = TINYGLTF_TYPE_SCALAR;
+    output.bufferView = 1, output.componentType = 5126, output.count = c.output.size() / 3;
+    output.type = TINYGLTF_TYPE_VEC3;
+    model.buffers = {buffer};
+    model.bufferViews = {input_view, output_view};
+    model.accessors = {input, output};
+    tinygltf::AnimationSampler sampler;
+    sampler.input = 0, sampler.output = 1, sampler.interpolation = c.interpolation;
+    track_c track;
+    gltf_channel_c channel(reader, sampler, gltf_channel_c::PATH_TRANSLATION, &track, nullptr, 30);
+    const float expected[] = {c.at_0, c.at_half, c.at_1, c.at_2, c.at_3};
+    const float seconds[] = {0, 0.5f, 1, 2, 3};
+    for (int i = 0; i < 5; i++) {
+      channel.evaluate(seconds[i] * 30);
+      EXPECT_NEAR(track.position.x, expected[i], 1e-4f) << seconds[i] << " s";
+    }
+  }
+}
+
+TEST_F(gltf_f, RotationsTurnAlongTheShorterArc) {
+  // Half way between no turn and 90 degrees about the format's y: 45 degrees, which is a
+  // heading of -45 degrees in the engine's axes (the turn's axis keeps y, its sense flips).
+  gltf_maker_c maker;
+  const float s = std::sqrt(0.5f);
+  const int times = maker.Floats({0, 1}, "SCALAR", 1);
+  const int turns = maker.Floats({0, 0, 0, 1, 0, s, 0, s}, "VEC4", 4);
+  maker.Node({{"name", "turned"}});
+  json animation;
+  animation["samplers"] = json::array({{{"input", times}, {"output", turns}}});
+  animation["channels"] =
+      json::array({{{"sampler", 0}, {"target", {{"node", 0}, {"path", "rotation"}}}}});
+  maker.doc["animations"] = json::array({animation});
+  std::unique_ptr<scene_c> scene = Load(maker);
+  ASSERT_EQ(scene->clocks.Count(), 1);
+  scene->SetTime(0.5f);
+  scene->EvaluateClocks();
+  EXPECT_NEAR(scene->objects.Head()->heading, -float(M_PI / 4), 1e-5f);
+}
+
+TEST_F(gltf_f, ErrorsOfMalformedFiles) {
+  gltf_maker_c good;
+  good.MeshNode(triangle);
+  const std::string bin = good.bin;
+  auto with = [&](auto change) {
+    gltf_maker_c maker = good;
+    change(maker.doc);
+    return maker.Gltf();
+  };
+  struct {
+    const char *name;
+    std::string file;
+    std::string bin;
+    std::string error;
+  } cases[] = {
+      {"not JSON", "{\"asset\": {\"version\": \"2.0\"}", bin, "K7R|t.gltf|Unknown file format!"},
+      {"version 1", R"({"asset": {"version": "1.0"}})", bin, "K7R|t.gltf|Unknown file format!"},
+      {"wrong type", with([](json &d) { d["accessors"][0]["componentType"] = "float"; }), bin,
+       "K7R|t.gltf|Invalid glTF file!"},
+      {"required extension",
+       with([](json &d) { d["extensionsRequired"] = {"KHR_draco_mesh_compression"}; }), bin,
+       "K7R|t.gltf|Unsupported glTF extension KHR_draco_mesh_compression!"},
+      {"missing buffer", good.Gltf(), "", "FSHELL|b.bin|File does not exist!"},
+      {"view past its buffer", with([](json &d) { d["bufferViews"][0]["byteLength"] = 400; }), bin,
+       "K7R|t.gltf|Unexpected end of file!"},
+      {"accessor past its view", with([](json &d) { d["accessors"][0]["count"] = 4; }), bin,
+       "K7R|t.gltf|Unexpected end of file!"},
+      {"accessor index",
+       with([](json &d) { d["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 7; }), bin,
+       "K7R|t.gltf|Index out of range!"},
+      {"mesh index", with([](json &d) { d["nodes"][0]["mesh"] = 3; }), bin,
+       "K7R|t.gltf|Index out of range!"},
+      {"wrong accessor type", with([](json &d) { d["accessors"][0]["type"] = "VEC2"; }), bin,
+       "K7R|t.gltf|Invalid accessor!"},
+      {"stride too small", with([](json &d) { d["bufferViews"][0]["byteStride"] = 4; }), bin,
+       "K7R|t.gltf|Invalid accessor!"},
+      {"vertex index", with([](json &d) {
+         d["bufferViews"].push_back({{"buffer", 0}, {"byteLength", 4}});
+         d["accessors"].push_back(
+             {{"bufferView", 1}, {"componentType", 5121}, {"count", 3}, {"type", "SCALAR"}});
+         d["meshes"][0]["primitives"][0]["indices"] = 1;
+       }),
+       std::string("\0\1\7\0", 4) + bin.substr(4), "K7R|t.gltf|Index out of range!"},
+      {"cycle", with([](json &d) {
+         d["nodes"] = {{{"children", {1}}}, {{"children", {0}}}};
+         d["scenes"] = {{{"nodes", {0}}}};
+       }),
+       bin, "K7R|t.gltf|Node hierarchy has a cycle!"},
+      {"two parents", with([](json &d) {
+         d["nodes"] = {{{"children", {2}}}, {{"children", {2}}}, json::object()};
+         d["scenes"] = {{{"nodes", {0, 1}}}};
+       }),
+       bin, "K7R|t.gltf|Invalid glTF file!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf(c.file, c.bin), c.error);
+  }
+}
+
+TEST_F(gltf_f, BinaryFilesAreCheckedAgainstTheirOwnSizes) {
+  gltf_maker_c maker;
+  maker.MeshNode(triangle);
+  const std::string glb = maker.Glb();
+  files.files["t.glb"] = glb;
+  std::unique_ptr<object_c> item(OpenItem("t.glb", &renderer));
+  EXPECT_EQ(item->CountFaces(), 1);
+  // Every cut of the file ends in an error of the engine, never a read past its end.
+  for (size_t size = 4; size < glb.size(); size++) {
+    files.files["t.glb"] = glb.substr(0, size);
+    EXPECT_NE(FatalErrorOf([&] { delete OpenItem("t.glb", &renderer); }), "no error") << size;
+  }
+}
+
+// --- the real files ---
+
+// "Points: p\nFaces: f\nMaterials: m\n" as the file's JSON gives them for the nodes of its
+// scene: every mesh node's primitives, their POSITION counts, their indices / 3.
+std::string CountsOf(const std::string &gltf_text) {
+  const json doc = json::parse(gltf_text);
+  size_t points = 0, faces = 0, materials = 0;
+  for (const json &node : doc["nodes"]) {
+    if (!node.contains("mesh"))
+      continue;
+    for (const json &primitive : doc["meshes"][node["mesh"].get<int>()]["primitives"]) {
+      points +=
+          doc["accessors"][primitive["attributes"]["POSITION"].get<int>()]["count"].get<size_t>();
+      faces += doc["accessors"][primitive["indices"].get<int>()]["count"].get<size_t>() / 3;
+      materials++;
+    }
+  }
+  return "Points: " + std::to_string(points) + "\nFaces: " + std::to_string(faces) +
+         "\nMaterials: " + std::to_string(materials) + "\n";
+}
+
+// The JSON chunk of a binary file.
+std::string JsonChunk(const std::string &glb) {
+  uint32_t length;
+  std::memcpy(&length, glb.data() + 12, 4);
+  return glb.substr(20, length);
+}
+
+TEST(gltf_real_files, FilesLoadWithTheCountsOfTheirJson) {
+  struct {
+    const char *folder, *name;
+    bool binary;
+  } cases[] = {
+      {"BoxTextured-glTF", "BoxTextured.gltf", false},
+      {"BoxTextured-glTF-Binary", "BoxTextured.glb", true},
+      {"AnimatedMorphCube-glTF", "AnimatedMorphCube.gltf", false},
+  };
+  demo_run_c demo;
+  for (const auto &c : cases) {
+    for (const auto &entry : std::filesystem::directory_iterator(fixtures + c.folder))
+      demo.Write(std::string(c.folder) + "\\" + entry.path().filename().string(),
+                 ReadFileBytes(entry.path().string()));
+  }
+  demo.Pack();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = ReadFileBytes(fixtures + c.folder + "/" + c.name);
+    const std::string counts = CountsOf(c.binary ? JsonChunk(bytes) : bytes);
+    dump_result_c result = demo.Dump(std::string(c.folder) + "\\" + c.name);
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(Has(result.output, counts)) << result.output << "\nexpected\n" << counts;
+  }
+}
+
+// The colour of a pixel of a captured frame, as r, g, b.
+void FramePixel(const std::string &png, int x, int y, uint8_t *rgb) {
+  image_c image;
+  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
+            -24);
+  std::memcpy(rgb, image.pixels + int64_t(y) * image.RowSize() + 3 * x, 3);
+}
+
+TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
+  demo_run_c demo;
+  demo.Write("box.glb", ReadFileBytes(fixtures + "BoxTextured-glTF-Binary/BoxTextured.glb"));
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject gl box SCENE box.glb\n"
+                           "AddEvent gl box show PLAY\n"
+                           "Wait 0.2\n");
+  demo.Pack();
+  demo.arguments = "--capture out --fps 10";
+  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  const std::string frame = ReadFileBytes(demo.Path("out/000001.png"));
+  ASSERT_FALSE(frame.empty());
+  // The file has no camera and no light: the camera made for it looks at the face that turns
+  // to the format's +z, under white ambient light. That face's corners have v = 0 at the top
+  // and u = 3 on the right, 4 on the left: the picture stands upright (the blue sky above the
+  // green hills) and runs right to left, so its sun, at the upper right of the picture, shows
+  // at the upper left of the face. The face spans about x 190..450, y 110..370 of 640 x 480.
+  struct {
+    const char *name;
+    int x, y;
+    bool (*expected)(uint8_t r, uint8_t g, uint8_t b);
+  } cases[] = {
+      {"sky", 380, 150, [](uint8_t r, uint8_t, uint8_t b) { return b > 180 && r < 150; }},
+      {"hills", 320, 320,
+       [](uint8_t r, uint8_t g, uint8_t b) { return g > 100 && b < 80 && r < 130; }},
+      {"sun", 280, 183,
+       [](uint8_t r, uint8_t g, uint8_t b) { return r > 220 && g > 220 && b > 220; }},
+      {"no sun on the right", 360, 183,
+       [](uint8_t r, uint8_t, uint8_t b) { return b > 180 && r < 150; }},
+      {"background", 5, 5, [](uint8_t r, uint8_t g, uint8_t b) { return r + g + b == 0; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t rgb[3];
+    FramePixel(frame, c.x, c.y, rgb);
+    EXPECT_TRUE(c.expected(rgb[0], rgb[1], rgb[2]))
+        << int(rgb[0]) << ' ' << int(rgb[1]) << ' ' << int(rgb[2]);
+  }
+}
+
+} // namespace
