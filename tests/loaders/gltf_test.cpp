@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,30 @@ TEST_F(gltf_f, RotationsTurnAlongTheShorterArc) {
   EXPECT_NEAR(scene->objects.Head()->heading, -float(M_PI / 4), 1e-5f);
 }
 
+TEST_F(gltf_f, PointsAndSkinsWarnOnceAndTheDefaultSceneIsShown) {
+  gltf_maker_c maker;
+  maker.MeshNode(triangle, 0); // points: left out
+  maker.MeshNode(triangle, 0);
+  maker.doc["nodes"][1]["skin"] = 0;
+  maker.doc["nodes"][0]["skin"] = 0;
+  maker.doc["skins"] = {{{"joints", {0}}}};
+  maker.Node({{"name", "other scene"}});
+  maker.doc["scenes"] = {{{"nodes", {2}}}, {{"nodes", {0, 1}}}};
+  maker.doc["scene"] = 1;
+  std::string warnings;
+  std::unique_ptr<scene_c> scene;
+  {
+    report_channel_c channel;
+    channel.buffer = &warnings;
+    warning_channel_scope_c installed(channel);
+    scene = Load(maker);
+  }
+  EXPECT_EQ(warnings, "*** K7R Warning [t.gltf]: Point primitives are not drawn!\n"
+                      "*** K7R Warning [t.gltf]: Skins are drawn in their bind pose!\n");
+  EXPECT_EQ(scene->objects.Count(), 2);
+  EXPECT_EQ(scene->CountFaces(), 0);
+}
+
 TEST_F(gltf_f, ErrorsOfMalformedFiles) {
   gltf_maker_c good;
   good.MeshNode(triangle);
@@ -481,6 +506,56 @@ TEST(gltf_real_files, FilesLoadWithTheCountsOfTheirJson) {
   }
 }
 
+// The floats of a tightly packed float accessor of a text file's buffer.
+std::vector<float> AccessorFloats(const json &doc, const std::string &bin, int index) {
+  const json &accessor = doc["accessors"][index];
+  const json &view = doc["bufferViews"][accessor["bufferView"].get<int>()];
+  static const std::map<std::string, size_t> sizes = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}};
+  std::vector<float> values(accessor["count"].get<size_t>() *
+                            sizes.at(accessor["type"].get<std::string>()));
+  std::memcpy(values.data(),
+              bin.data() + view.value("byteOffset", 0) + accessor.value("byteOffset", 0),
+              values.size() * 4);
+  return values;
+}
+
+TEST(gltf_real_files, TheMorphCubeMorphsWithItsWeights) {
+  const std::string folder = fixtures + "AnimatedMorphCube-glTF/";
+  memory_files_c files;
+  files.files["cube.gltf"] = ReadFileBytes(folder + "AnimatedMorphCube.gltf");
+  files.files["AnimatedMorphCube.bin"] = ReadFileBytes(folder + "AnimatedMorphCube.bin");
+  const std::string &bin = files.files["AnimatedMorphCube.bin"];
+  headless_renderer_c renderer;
+  std::unique_ptr<scene_c> scene(dynamic_cast<scene_c *>(OpenItem("cube.gltf", &renderer)));
+  ASSERT_TRUE(scene);
+  mesh_c *mesh = dynamic_cast<mesh_c *>(scene->objects.Head());
+  ASSERT_TRUE(mesh);
+  // The file's own numbers: base positions, the two targets' displacements, and the weight
+  // keys of its one channel (two weights per key).
+  const json doc = json::parse(files.files["cube.gltf"]);
+  const json &primitive = doc["meshes"][0]["primitives"][0];
+  const std::vector<float> base = AccessorFloats(doc, bin, primitive["attributes"]["POSITION"]);
+  const std::vector<float> d0 = AccessorFloats(doc, bin, primitive["targets"][0]["POSITION"]);
+  const std::vector<float> d1 = AccessorFloats(doc, bin, primitive["targets"][1]["POSITION"]);
+  const json &sampler = doc["animations"][0]["samplers"][0];
+  const std::vector<float> times = AccessorFloats(doc, bin, sampler["input"]);
+  const std::vector<float> weights = AccessorFloats(doc, bin, sampler["output"]);
+  ASSERT_EQ(mesh->point_count, int32_t(base.size() / 3));
+  for (size_t key : {size_t(0), size_t(45), size_t(90), times.size() - 1}) {
+    SCOPED_TRACE(key);
+    scene->SetTime(times[key]);
+    scene->EvaluateClocks();
+    const float w0 = weights[2 * key], w1 = weights[2 * key + 1];
+    for (int32_t i = 0; i < mesh->point_count; i++) {
+      const vec3_c &p = mesh->points[i].position;
+      const size_t k = size_t(3 * i);
+      EXPECT_NEAR(p.x, base[k] + w0 * d0[k] + w1 * d1[k], 1e-5f);
+      EXPECT_NEAR(p.y, base[k + 1] + w0 * d0[k + 1] + w1 * d1[k + 1], 1e-5f);
+      EXPECT_NEAR(p.z, -(base[k + 2] + w0 * d0[k + 2] + w1 * d1[k + 2]), 1e-5f);
+    }
+  }
+}
+
 // The colour of a pixel of a captured frame, as r, g, b.
 void FramePixel(const std::string &png, int x, int y, uint8_t *rgb) {
   image_c image;
@@ -528,6 +603,76 @@ TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
     FramePixel(frame, c.x, c.y, rgb);
     EXPECT_TRUE(c.expected(rgb[0], rgb[1], rgb[2]))
         << int(rgb[0]) << ' ' << int(rgb[1]) << ' ' << int(rgb[2]);
+  }
+}
+
+// The mean column of the lit pixels of a captured frame; -1 when none is lit.
+double LitColumn(const std::string &png) {
+  image_c image;
+  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
+            -24);
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < image.height; y++)
+    for (int x = 0; x < image.width; x++) {
+      const uint8_t *p = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+      if (p[0] + p[1] + p[2] > 300) {
+        sum += x;
+        count++;
+      }
+    }
+  return count ? sum / count : -1;
+}
+
+TEST(gltf_capture, AnObjectMovedByATranslationChannelIsWhereTheChannelPutsIt) {
+  // A white square, 0.2 wide, moved along x from -1 at 0 s to 1 at 2 s, seen by the file's own
+  // camera from 5 in front (the format's +z). At 10 fps frame n shows 0.1 n seconds.
+  gltf_maker_c maker;
+  const std::vector<float> square = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, 0.1f,  0.1f, 0,
+                                     -0.1f, -0.1f, 0, 0.1f, 0.1f,  0, -0.1f, 0.1f, 0};
+  maker.MeshNode(square);
+  maker.Node({{"camera", 0}, {"translation", {0, 0, 5}}});
+  maker.doc["cameras"] = {
+      {{"type", "perspective"}, {"perspective", {{"yfov", 0.8}, {"znear", 0.1}}}}};
+  maker.doc["scenes"] = {{{"nodes", {0, 1}}}};
+  const int times = maker.Floats({0, 2}, "SCALAR", 1);
+  const int moves = maker.Floats({-1, 0, 0, 1, 0, 0}, "VEC3", 3);
+  json animation;
+  animation["samplers"] = json::array({{{"input", times}, {"output", moves}}});
+  animation["channels"] =
+      json::array({{{"sampler", 0}, {"target", {{"node", 0}, {"path", "translation"}}}}});
+  maker.doc["animations"] = json::array({animation});
+
+  std::string first[3];
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run);
+    demo_run_c demo;
+    demo.Write("moving.glb", maker.Glb());
+    demo.Write("k-vale.dem", "DEMO\n"
+                             "AddObject gl GL_RENDERER\n"
+                             "AddObject gl moving SCENE moving.glb\n"
+                             "AddEvent gl moving show PLAY\n"
+                             "Wait 1.05\n");
+    demo.Pack();
+    demo.arguments = "--capture out --fps 10";
+    player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+    ASSERT_EQ(result.exit_code, 0) << result.errors;
+    const char *frames[3] = {"out/000000.png", "out/000005.png", "out/000010.png"};
+    double column[3];
+    for (int i = 0; i < 3; i++) {
+      const std::string frame = ReadFileBytes(demo.Path(frames[i]));
+      ASSERT_FALSE(frame.empty()) << frames[i];
+      column[i] = LitColumn(frame);
+      if (run == 0)
+        first[i] = frame;
+      else
+        EXPECT_EQ(frame, first[i]) << frames[i] << " differs from the first capture";
+    }
+    // At 0 s, 0.5 s and 1 s the square is at x = -1, -0.5 and 0: left of the centre by a
+    // distance in proportion, then in the middle of the 640 pixels.
+    EXPECT_NEAR(column[2], 319.5, 1.0);
+    EXPECT_LT(column[0], column[1]);
+    EXPECT_NEAR(column[2] - column[0], 2 * (column[2] - column[1]), 1.5);
   }
 }
 
