@@ -8,7 +8,10 @@
 #include <new>
 
 #include "base/strings.h"
+#include "image/decoders.h"
+#include "image/image.h"
 #include "image/image_preparation.h"
+#include "image/png_encoder.h"
 #include "scene/renderer.h"
 
 // Serves pictures held in memory under names of their own, and every other name from the file
@@ -36,7 +39,6 @@ public:
     return size;
   }
 
-private:
   const std::vector<uint8_t> *Find(const char *path) const {
     for (const auto &entry : served)
       if (EqualsNoCase(entry.first.c_str(), path))
@@ -44,6 +46,7 @@ private:
     return nullptr;
   }
 
+private:
   illaccess_c *under;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> served;
 };
@@ -116,12 +119,33 @@ void gltf_materials_c::Make(material_c &material, const tinygltf::Material &sour
     return;
   if (pbr.baseColorTexture.index >= 0) {
     const std::string picture = PictureName(pbr.baseColorTexture.index);
+    // The engine takes a colour map's alpha from a picture of its own: a blended material's
+    // PNG with an alpha channel gets that channel served as one.
+    std::string alpha;
+    if (source.alphaMode == "BLEND" || source.alphaMode == "MASK")
+      alpha = AlphaName(picture);
     const file_access_scope_c serving(pictures.get());
-    material.color_map.reset(new (std::nothrow) image_map_c(renderer, picture.c_str(), nullptr,
+    material.color_map.reset(new (std::nothrow) image_map_c(renderer, picture.c_str(),
+                                                            alpha.empty() ? nullptr : alpha.c_str(),
                                                             false, true, true, false));
   }
   if (material.specularity != 0.0f && (renderer->quality_flags & renderer_c::QUALITY_SPECULAR_MAPS))
     material.specular_map.reset(new (std::nothrow) specular_map_c(renderer, material.glossiness));
+}
+
+std::string gltf_materials_c::AlphaName(const std::string &picture) {
+  const std::vector<uint8_t> *bytes = pictures->Find(fsfile_c(picture.c_str()).GetPath());
+  if (!bytes || bytes->size() < 8 || !StartsLikePng(bytes->data(), 8))
+    return std::string();
+  image_c colour, alpha;
+  DecodePngWithAlpha(colour, alpha, picture.c_str(), bytes->data(), int32_t(bytes->size()));
+  if (!alpha.pixels)
+    return std::string();
+  std::vector<uint8_t> png;
+  EncodePng(alpha, picture.c_str(), png);
+  const std::string name = picture + "#alpha";
+  pictures->Add(name, std::move(png));
+  return name;
 }
 
 std::string gltf_materials_c::PictureName(int texture) {

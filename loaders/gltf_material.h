@@ -19,7 +19,8 @@ class renderer_c;
 // format's default) has no highlight and a smooth one a small, bright one; a metallic surface
 // (metallic 0.5 or more) has highlights in its own colour. The base colour factor gives the
 // colour, the emissive factor's largest component the luminosity, alphaMode BLEND and MASK the
-// transparency 1 - alpha (the engine blends; it has no cut-out), doubleSided double-sided faces.
+// transparency 1 - alpha (the engine blends; it has no cut-out) and, with a PNG colour picture
+// that has an alpha channel, that channel as the map's alpha; doubleSided double-sided faces.
 // Every material is smoothed, as glTF gives normals per vertex.
 //
 // Pictures come from files named relative to the glTF file (looked up like every other map),
@@ -49,6 +50,9 @@ private:
   void Make(material_c &material, const tinygltf::Material &source);
   // The texture cache name of the picture of a texture, its bytes ready to be served.
   std::string PictureName(int texture);
+  // The name of a picture's alpha channel as a picture of its own ("NAME#alpha"), served
+  // beside it; empty when the picture is not a PNG with an alpha channel.
+  std::string AlphaName(const std::string &picture);
 
   const gltf_reader_c &reader;
   renderer_c *renderer;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tests/support/fatal_error.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/text_search.h"
 
 namespace {
@@ -112,6 +114,23 @@ public:
 
 const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
+std::string Base64(const std::string &bytes) {
+  static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size())
+      n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size())
+      n |= uint8_t(bytes[i + 2]);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
 class gltf_f : public ::testing::Test {
 protected:
   // Loads the text form (with b.bin) as a scene through OpenItem.
@@ -198,6 +217,105 @@ TEST_F(gltf_f, FaceNormalsAgreeWithTheFilesNormalsAndMissingOnesAreComputed) {
   EXPECT_FLOAT_EQ(t.normal.z, -1.0f);
   for (int i = 0; i < 3; i++)
     EXPECT_FLOAT_EQ(mesh->points[i].normal.z, -1.0f);
+}
+
+TEST_F(gltf_f, MaterialsAndTheirPictures) {
+  // A picture of 3 x 5 pixels is resized to 4 x 4; one with an alpha channel gives a blended
+  // material's map its alpha. Pictures in a buffer view and in a data URI are served under the
+  // file's name and their index.
+  const std::string odd_rgb = PngBytes(3, 5, 3), rgba = PngBytes(4, 4, 4);
+  struct {
+    const char *name;
+    json material;
+    const char *source; // "view", "data" or "file"
+    std::string picture;
+    const char *dump; // what the material's description holds
+    int32_t width, height;
+    bool alpha;
+  } cases[] = {
+      {"rough plain",
+       {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0.5, 0, 1}}}}},
+       "",
+       "",
+       "Smoothing\nColor: 0xff7f00\nDiffusion: 1\n",
+       0,
+       0,
+       false},
+      // Roughness 0.5: specularity 0.5, glossiness 2 + 126 x 0.25 = 33.5; metallic: highlights
+      // in the colour; emissive gives the luminosity; double-sided.
+      {"smooth metal",
+       {{"pbrMetallicRoughness", {{"roughnessFactor", 0.5}, {"metallicFactor", 1}}},
+        {"emissiveFactor", {0, 0.25, 0}},
+        {"doubleSided", true}},
+       "",
+       "",
+       "Double Sided\nSmoothing\nColor Highlights\nColor: 0xffffff\nLuminosity: 0.25\n"
+       "Diffusion: 1\nSpecularity: 0.5\nGlossiness: 33.5\n",
+       0,
+       0,
+       false},
+      {"blend",
+       {{"alphaMode", "BLEND"},
+        {"pbrMetallicRoughness",
+         {{"baseColorFactor", {1, 1, 1, 0.25}}, {"baseColorTexture", {{"index", 0}}}}}},
+       "view",
+       rgba,
+       "Transparency: 0.75\n",
+       4,
+       4,
+       true},
+      {"opaque keeps no alpha",
+       {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}},
+       "data",
+       rgba,
+       "Color Map\n",
+       4,
+       4,
+       false},
+      {"resized file",
+       {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}},
+       "file",
+       odd_rgb,
+       "Color Map\n",
+       4,
+       4,
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    gltf_maker_c maker;
+    maker.MeshNode(triangle);
+    maker.doc["meshes"][0]["primitives"][0]["material"] = 0;
+    maker.doc["materials"] = {c.material};
+    if (*c.source) {
+      maker.doc["textures"] = {{{"source", 0}}};
+      json image;
+      if (std::string(c.source) == "view")
+        image = {{"bufferView", maker.View(c.picture)}, {"mimeType", "image/png"}};
+      else if (std::string(c.source) == "data")
+        image = {{"uri", "data:image/png;base64," + Base64(c.picture)}};
+      else
+        image = {{"uri", "pictures/odd%20one.png"}};
+      maker.doc["images"] = {image};
+      files.files["pictures\\odd one.png"] = c.picture;
+    }
+    // A renderer of its own: the texture cache keeps what it made under a name.
+    headless_renderer_c own;
+    files.files["t.gltf"] = maker.Gltf();
+    files.files["b.bin"] = maker.bin;
+    std::unique_ptr<object_c> scene(OpenItem("t.gltf", &own));
+    mesh_c *mesh = MeshAt(*dynamic_cast<scene_c *>(scene.get()), 0);
+    std::ostringstream dump;
+    mesh->elements.Head()->material.Dump(dump);
+    EXPECT_TRUE(Has(dump.str(), c.dump)) << dump.str();
+    const map_c *map = mesh->elements.Head()->material.color_map.get();
+    ASSERT_EQ(map != nullptr, c.width > 0);
+    if (map) {
+      EXPECT_EQ(map->GetTexture()->GetWidth(), c.width);
+      EXPECT_EQ(map->GetTexture()->GetHeight(), c.height);
+      EXPECT_EQ(map->HasAlpha(), c.alpha);
+    }
+  }
 }
 
 TEST_F(gltf_f, SparseAccessorsReplaceTheirElements) {
