@@ -92,6 +92,7 @@ void gltf_channel_c::evaluate(float frame) {
   case PATH_ROTATION:
     RotationFromGltf(v[0], v[1], v[2], v[3])
         .ToHeadingPitchBank(target->heading, target->pitch, target->bank);
+    target->heading += 0.0f, target->pitch += 0.0f, target->bank += 0.0f; // no "-0"
     break;
   case PATH_SCALE:
     target->scale.Set(v[0], v[1], v[2]);
