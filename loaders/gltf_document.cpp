@@ -4,6 +4,7 @@
 #include "loaders/gltf_document.h"
 
 #include <cstring>
+#include <map>
 #include <new>
 #include <string_view>
 
@@ -74,11 +75,15 @@ int HexDigit(char c) {
   return -1;
 }
 
+// A URI's percent escapes decoded. A "+" is read as a space, as the parser reads the names of
+// buffer files, so that every file a glTF file names is looked up the same way.
 std::string PercentDecoded(const std::string &uri) {
   std::string decoded;
   for (size_t i = 0; i < uri.size(); i++) {
-    if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
-        HexDigit(uri[i + 2]) >= 0) {
+    if (uri[i] == '+') {
+      decoded += ' ';
+    } else if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
+               HexDigit(uri[i + 2]) >= 0) {
       decoded += char(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
       i += 2;
     } else {
@@ -97,17 +102,51 @@ std::string EngineName(const std::string &folder, std::string name) {
 }
 
 // The file layer under the parser: it reads the buffers a file names, by the decoded URI the
-// parser hands over, from the glTF file's folder. A missing file is the file layer's error.
+// parser hands over, from the glTF file's folder. A missing file is the file layer's error; a
+// file shorter than its buffer's byteLength is "Unexpected end of file!", and one that is longer
+// (padding) is cut to it, as the parser takes only files of exactly that size.
+struct buffer_files_c {
+  const char *gltf_path;
+  std::string folder;
+  std::map<std::string, uint64_t> lengths; // byteLength by decoded URI
+};
 bool Exists(const std::string &, void *) { return true; }
 std::string Expand(const std::string &name, void *) { return name; }
 bool WriteNothing(std::string *, const std::string &, const std::vector<unsigned char> &, void *) {
   return false;
 }
 bool ReadWhole(std::vector<unsigned char> *bytes, std::string *, const std::string &name,
-               void *folder) {
-  ifsfile_c file(EngineName(*static_cast<const std::string *>(folder), name).c_str());
-  bytes->assign(file.GetData(), file.GetData() + file.GetSize());
+               void *user) {
+  const buffer_files_c &buffers = *static_cast<const buffer_files_c *>(user);
+  ifsfile_c file(EngineName(buffers.folder, name).c_str());
+  size_t size = size_t(file.GetSize());
+  const auto length = buffers.lengths.find(name);
+  if (length != buffers.lengths.end()) {
+    if (length->second > size)
+      FatalError(module, buffers.gltf_path, "Unexpected end of file!");
+    size = size_t(length->second);
+  }
+  bytes->assign(file.GetData(), file.GetData() + size);
   return true;
+}
+
+// The byteLength of every buffer in a file of its own, by decoded URI.
+std::map<std::string, uint64_t> BufferLengths(std::string_view text) {
+  std::map<std::string, uint64_t> lengths;
+  const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  const auto buffers = json.is_object() ? json.find("buffers") : json.end();
+  if (buffers == json.end() || !buffers->is_array())
+    return lengths;
+  for (const nlohmann::json &buffer : *buffers) {
+    if (!buffer.is_object())
+      continue;
+    const auto uri = buffer.find("uri");
+    const auto length = buffer.find("byteLength");
+    if (uri != buffer.end() && uri->is_string() && length != buffer.end() &&
+        length->is_number_unsigned() && !IsDataUri(uri->get<std::string>()))
+      lengths[PercentDecoded(uri->get<std::string>())] = length->get<uint64_t>();
+  }
+  return lengths;
 }
 
 // Pictures are kept as the file holds them and decoded later by the engine. Those in buffer
@@ -163,10 +202,10 @@ bool IsGltfFile(const ifsfile_c &file) {
 void ParseGltf(const ifsfile_c &file, tinygltf::Model &model) {
   const char *path = file.GetPath();
   const std::string_view json = JsonOf(file);
-  std::string folder = FolderOf(file);
+  buffer_files_c buffers{path, FolderOf(file), BufferLengths(json)};
   tinygltf::TinyGLTF parser;
   parser.SetImageLoader(KeepPicture, nullptr);
-  parser.SetFsCallbacks({Exists, Expand, ReadWhole, WriteNothing, &folder});
+  parser.SetFsCallbacks({Exists, Expand, ReadWhole, WriteNothing, &buffers});
   std::string errors, warnings;
   bool parsed = false;
   try {
