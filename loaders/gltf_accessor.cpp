@@ -132,10 +132,19 @@ void gltf_reader_c::Read(const tinygltf::Accessor &accessor, size_t components,
         Elements(accessor.bufferView, accessor.byteOffset, count, element_size, stride);
     if (stride % component_size != 0)
       Error("Invalid accessor!");
-    for (size_t i = 0; i < count; i++, p += stride)
-      for (size_t c = 0; c < components; c++)
-        *values++ = Component(p + c * component_size, accessor.componentType, accessor.normalized);
-    values -= count * components;
+    if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+      // Floats are copied as they are, in one piece when they are packed.
+      if (stride == element_size)
+        std::memcpy(values, p, count * element_size);
+      else
+        for (size_t i = 0; i < count; i++, p += stride)
+          std::memcpy(values + i * components, p, element_size);
+    } else {
+      float *out = values;
+      for (size_t i = 0; i < count; i++, p += stride)
+        for (size_t c = 0; c < components; c++)
+          *out++ = Component(p + c * component_size, accessor.componentType, accessor.normalized);
+    }
   } else {
     std::fill(values, values + count * components, 0.0f);
   }

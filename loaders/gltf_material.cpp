@@ -35,7 +35,8 @@ public:
     if (!bytes)
       return under->LoadFile(path, buffer, buffer_size);
     const int32_t size = int32_t(std::min(bytes->size(), size_t(buffer_size)));
-    std::memcpy(buffer, bytes->data(), size_t(size));
+    if (size > 0) // an empty picture has no data to copy
+      std::memcpy(buffer, bytes->data(), size_t(size));
     return size;
   }
 
