@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/strings.h"
+#include "files/fshell.h"
 #include "image/decoders.h"
 #include "image/image.h"
 #include "image/image_preparation.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "files/fshell.h"
 #include "loaders/gltf_accessor.h"
 #include "scene/material.h"
 

@@ -318,6 +318,37 @@ TEST_F(gltf_f, MaterialsAndTheirPictures) {
   }
 }
 
+TEST_F(gltf_f, InterleavedVerticesAndAMeshShownByTwoNodes) {
+  // Positions and normals interleaved in one view of stride 24; the mesh is shown by two nodes,
+  // each with a copy of its own, and each copy is placed by its node.
+  gltf_maker_c maker;
+  std::vector<float> interleaved;
+  for (int i = 0; i < 3; i++) {
+    interleaved.insert(interleaved.end(), triangle.begin() + 3 * i, triangle.begin() + 3 * i + 3);
+    interleaved.insert(interleaved.end(), {0, 0, 1});
+  }
+  const int view = maker.View(gltf_maker_c::Bytes(interleaved), 24);
+  const int positions = maker.Accessor(view, 5126, 3, "VEC3");
+  const int normals = maker.Accessor(view, 5126, 3, "VEC3", 12);
+  maker.doc["meshes"] = {
+      {{"primitives", {{{"attributes", {{"POSITION", positions}, {"NORMAL", normals}}}}}}}};
+  maker.Node({{"mesh", 0}});
+  maker.Node({{"mesh", 0}, {"translation", {5, 0, 0}}});
+  std::unique_ptr<scene_c> scene = Load(maker);
+  ASSERT_EQ(scene->objects.Count(), 2);
+  EXPECT_EQ(scene->CountPoints(), 6);
+  EXPECT_EQ(scene->CountFaces(), 2);
+  for (int k = 0; k < 2; k++) {
+    SCOPED_TRACE(k);
+    mesh_c *mesh = MeshAt(*scene, k);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FLOAT_EQ(mesh->points[1].position.x, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->points[2].position.y, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->points[2].normal.z, -1.0f);
+    EXPECT_FLOAT_EQ(mesh->position.x, 5.0f * k);
+  }
+}
+
 TEST_F(gltf_f, SparseAccessorsReplaceTheirElements) {
   gltf_maker_c maker;
   maker.MeshNode(triangle);
