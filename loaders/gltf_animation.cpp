@@ -83,7 +83,10 @@ void gltf_channel_c::Sample(float seconds, float *out) const {
 }
 
 void gltf_channel_c::evaluate(float frame) {
-  Sample(frame / rate, sampled.data());
+  float seconds = frame / rate;
+  if (period > 0.0f && seconds >= period)
+    seconds = std::fmod(seconds, period);
+  Sample(seconds, sampled.data());
   const float *v = sampled.data();
   switch (path) {
   case PATH_TRANSLATION:

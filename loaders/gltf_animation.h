@@ -10,11 +10,12 @@ class gltf_morph_c;
 class track_c;
 
 // One channel of a glTF animation as a time function of a frame clock: at frame f it samples
-// its keys at f / rate seconds and writes the node's position, rotation (as heading, pitch and
-// bank), scale or morph weights. Before the first key it holds the first value, after the last
-// the last. LINEAR interpolates positions, scales and weights straight and rotations along the
-// shorter arc; STEP holds each key until the next; CUBICSPLINE follows the Hermite spline of
-// the keys' values and tangents (a rotation is normalised afterwards).
+// its keys at f / rate seconds (repeating with the animations' period) and writes the node's
+// position, rotation (as heading, pitch and bank), scale or morph weights. Before the first key it
+// holds the first value, after the last the last. LINEAR interpolates positions, scales and weights
+// straight and rotations along the shorter arc; STEP holds each key until the next; CUBICSPLINE
+// follows the Hermite spline of the keys' values and tangents (a rotation is normalised
+// afterwards).
 class gltf_channel_c : public timefunc_c {
 public:
   enum path_t { PATH_TRANSLATION, PATH_ROTATION, PATH_SCALE, PATH_WEIGHTS };
@@ -25,7 +26,9 @@ public:
   gltf_channel_c(const gltf_reader_c &reader, const tinygltf::AnimationSampler &sampler,
                  path_t path, track_c *target, std::shared_ptr<gltf_morph_c> morph, float rate);
 
+  // Samples at frame / rate seconds, taken modulo the period when it is positive.
   void evaluate(float frame) override;
+  void SetPeriod(float seconds) { period = seconds; }
   // The sampled value at a time in seconds: components floats (3, 4 for a rotation's
   // quaternion in the engine's axes, or the weight count).
   void Sample(float seconds, float *out) const;
@@ -37,6 +40,7 @@ private:
   track_c *target;
   std::shared_ptr<gltf_morph_c> morph;
   float rate;
+  float period = 0.0f;
   size_t components;
   std::vector<float> times;
   std::vector<float> values; // per key: components (or in-tangent, value, out-tangent)

@@ -21,7 +21,8 @@
 namespace {
 
 const char *module = "K7R";
-const float clock_rate = 30.0f; // frames a second of the animations' clock
+const float clock_rate = 30.0f;                  // frames a second of the animations' clock
+const int32_t endless_frames = int32_t(1) << 30; // over a year at 30 frames a second
 
 // The rotation quaternion of an orthonormal matrix with columns c0, c1, c2.
 quat_c QuaternionOf(const double (&c)[3][3]) {
@@ -297,7 +298,12 @@ void builder_c::AddAnimations() {
   }
   if (clock->Functions().Count() == 0)
     return;
-  clock->last_frame = std::max(1, int32_t(std::ceil(std::min(end * clock_rate, 1e9f))));
+  // The channels repeat after the end of the longest; the clock itself runs on with the scene
+  // and never reaches its end, so that it neither stops the scene nor turns a scene command
+  // file's waits back to its start.
+  for (timefunc_c *function = clock->Functions().Head(); function; function = function->Next())
+    static_cast<gltf_channel_c *>(function)->SetPeriod(end);
+  clock->last_frame = endless_frames;
   clock->Evaluate();
   scene.clocks.Append(clock.release());
 }

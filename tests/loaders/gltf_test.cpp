@@ -497,9 +497,14 @@ TEST_F(gltf_f, RotationsTurnAlongTheShorterArc) {
   maker.doc["animations"] = json::array({animation});
   std::unique_ptr<scene_c> scene = Load(maker);
   ASSERT_EQ(scene->clocks.Count(), 1);
-  scene->SetTime(0.5f);
-  scene->EvaluateClocks();
-  EXPECT_NEAR(scene->objects.Head()->heading, -float(M_PI / 4), 1e-5f);
+  for (float seconds : {0.5f, 10.5f}) {
+    SCOPED_TRACE(seconds);
+    // The animation repeats every second; the scene's time runs on, 30 frames a second.
+    EXPECT_TRUE(scene->SetTime(seconds));
+    scene->EvaluateClocks();
+    EXPECT_NEAR(scene->objects.Head()->heading, -float(M_PI / 4), 1e-5f);
+    EXPECT_FLOAT_EQ(scene->GetSceneTime(), seconds * 30);
+  }
 }
 
 TEST_F(gltf_f, PointsAndSkinsWarnOnceAndTheDefaultSceneIsShown) {
