@@ -65,6 +65,32 @@ std::string_view JsonOf(const ifsfile_c &file) {
   return std::string_view(reinterpret_cast<const char *>(data + 20), size_t(json_length));
 }
 
+// Whether the JSON text nests arrays and objects no deeper than a glTF file needs. The JSON
+// library and the parser descend into nested values recursively, so a file of a few megabytes
+// of brackets would otherwise exhaust the stack.
+bool IsShallow(std::string_view text) {
+  const int max_depth = 64;
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        i++;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth)
+        return false;
+    } else if (c == ']' || c == '}') {
+      depth--;
+    }
+  }
+  return true;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -186,7 +212,7 @@ bool IsGltfFile(const ifsfile_c &file) {
     return file.GetSize() >= 8 && LoadU32(file.GetData() + 4) == 2;
   const std::string_view text = JsonOf(file);
   const size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || text[start] != '{')
+  if (start == std::string_view::npos || text[start] != '{' || !IsShallow(text))
     return false;
   const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (!json.is_object())
@@ -202,6 +228,8 @@ bool IsGltfFile(const ifsfile_c &file) {
 void ParseGltf(const ifsfile_c &file, tinygltf::Model &model) {
   const char *path = file.GetPath();
   const std::string_view json = JsonOf(file);
+  if (!IsShallow(json))
+    FatalError(module, path, "Invalid glTF file!");
   buffer_files_c buffers{path, FolderOf(file), BufferLengths(json)};
   tinygltf::TinyGLTF parser;
   parser.SetImageLoader(KeepPicture, nullptr);
@@ -232,6 +260,8 @@ void ParseGltf(const ifsfile_c &file, tinygltf::Model &model) {
 
 std::vector<std::string> GltfReferences(const ifsfile_c &file) {
   const std::string_view text = JsonOf(file);
+  if (!IsShallow(text))
+    FatalError(module, file.GetPath(), "Invalid glTF file!");
   const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (!json.is_object())
     FatalError(module, file.GetPath(), "Invalid glTF file!");

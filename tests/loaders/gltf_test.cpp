@@ -548,6 +548,11 @@ TEST_F(gltf_f, ErrorsOfMalformedFiles) {
   } cases[] = {
       {"not JSON", "{\"asset\": {\"version\": \"2.0\"}", bin, "K7R|t.gltf|Unknown file format!"},
       {"version 1", R"({"asset": {"version": "1.0"}})", bin, "K7R|t.gltf|Unknown file format!"},
+      // Nesting that would exhaust the stack of a recursive reader is refused before reading.
+      {"nested too deep",
+       R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
+           std::string(100000, ']') + "}",
+       bin, "K7R|t.gltf|Unknown file format!"},
       {"wrong type", with([](json &d) { d["accessors"][0]["componentType"] = "float"; }), bin,
        "K7R|t.gltf|Invalid glTF file!"},
       {"required extension",
@@ -601,6 +606,14 @@ TEST_F(gltf_f, BinaryFilesAreCheckedAgainstTheirOwnSizes) {
   files.files["t.glb"] = glb;
   std::unique_ptr<object_c> item(OpenItem("t.glb", &renderer));
   EXPECT_EQ(item->CountFaces(), 1);
+  gltf_maker_c deep;
+  deep.doc["extras"] = json::array();
+  json *inner = &deep.doc["extras"];
+  for (int i = 0; i < 100; i++)
+    inner = &(*inner)[0];
+  files.files["deep.glb"] = deep.Glb();
+  EXPECT_EQ(FatalErrorOf([&] { delete OpenItem("deep.glb", &renderer); }),
+            "K7R|deep.glb|Invalid glTF file!");
   // Every cut of the file ends in an error of the engine, never a read past its end.
   for (size_t size = 4; size < glb.size(); size++) {
     files.files["t.glb"] = glb.substr(0, size);
