@@ -174,13 +174,26 @@ void gltf_reader_c::Read(const tinygltf::Accessor &accessor, size_t components,
   }
 }
 
+void gltf_reader_c::CheckSize(const tinygltf::Accessor &accessor, size_t components) const {
+  if (accessor.count > max_values / components)
+    Error("Out of memory!");
+  if (accessor.bufferView >= 0)
+    return;
+  // Elements without a view are zeros (or sparse values): as many as the file's buffers hold
+  // bytes at most, so that a small file cannot claim gigabytes.
+  size_t bytes = 65536;
+  for (const tinygltf::Buffer &buffer : model.buffers)
+    bytes += buffer.data.size();
+  if (accessor.count > bytes / components)
+    Error("Out of memory!");
+}
+
 std::vector<float> gltf_reader_c::Floats(int index, int type) const {
   const tinygltf::Accessor &accessor = At(model.accessors, index);
   if (accessor.type != type)
     Error("Invalid accessor!");
   const size_t components = ComponentCount(type);
-  if (accessor.count > max_values / components)
-    Error("Out of memory!");
+  CheckSize(accessor, components);
   std::vector<float> values(accessor.count * components);
   Read(accessor, components, values.data());
   return values;
@@ -191,8 +204,7 @@ std::vector<uint32_t> gltf_reader_c::Integers(int index) const {
   if (accessor.type != TINYGLTF_TYPE_SCALAR || !IsIndexType(accessor.componentType) ||
       accessor.normalized)
     Error("Invalid accessor!");
-  if (accessor.count > max_values)
-    Error("Out of memory!");
+  CheckSize(accessor, 1);
   // Read as floats would lose the low bits of large indices; read them as they are.
   std::vector<uint32_t> values(accessor.count);
   const size_t size = ComponentSize(accessor.componentType);

@@ -13,7 +13,8 @@
 // index past the accessor's count), "Invalid accessor!" for a type, component type or stride
 // that the use or the format does not allow, "Unexpected end of file!" for elements that run
 // past their buffer view or a view past its buffer, and "Out of memory!" for an accessor of
-// more than max_values numbers.
+// more than max_values numbers (or, without a buffer view, of more elements than the file's
+// buffers hold bytes, and at least 65536).
 class gltf_reader_c {
 public:
   // Accessors without a buffer view (zeros, or sparse values only) allocate what their count
@@ -51,6 +52,9 @@ private:
   // into a buffer view: their first byte, checked.
   const uint8_t *Elements(int view, size_t offset, size_t count, size_t element_size,
                           size_t &stride) const;
+  // "Out of memory!" for more than max_values numbers, or for elements without a buffer view
+  // beyond what the file's buffers could hold.
+  void CheckSize(const tinygltf::Accessor &accessor, size_t components) const;
   // The accessor's elements as floats into values (count x components), dense or sparse.
   void Read(const tinygltf::Accessor &accessor, size_t components, float *values) const;
 

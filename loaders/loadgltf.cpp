@@ -80,8 +80,8 @@ private:
   std::vector<object_c *> objects;                   // by node index; null when not shown
   std::vector<std::shared_ptr<gltf_morph_c>> morphs; // by node index
   std::vector<mesh_c *> meshes;
-  std::map<int, std::unique_ptr<camera_c>>
-      cameras; // by node index, so that they join in node order
+  // By node index, so that they join the scene in node order.
+  std::map<int, std::unique_ptr<camera_c>> cameras;
   bool points_warned = false;
   bool skin_warned = false;
 };

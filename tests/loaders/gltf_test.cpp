@@ -571,6 +571,11 @@ TEST_F(gltf_f, ErrorsOfMalformedFiles) {
        "K7R|t.gltf|Index out of range!"},
       {"mesh index", with([](json &d) { d["nodes"][0]["mesh"] = 3; }), bin,
        "K7R|t.gltf|Index out of range!"},
+      {"zeros beyond the file", with([](json &d) {
+         d["accessors"][0].erase("bufferView");
+         d["accessors"][0]["count"] = 1000000;
+       }),
+       bin, "K7R|t.gltf|Out of memory!"},
       {"wrong accessor type", with([](json &d) { d["accessors"][0]["type"] = "VEC2"; }), bin,
        "K7R|t.gltf|Invalid accessor!"},
       {"stride too small", with([](json &d) { d["bufferViews"][0]["byteStride"] = 4; }), bin,
