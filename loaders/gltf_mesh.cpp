@@ -3,6 +3,8 @@
 
 #include "loaders/gltf_mesh.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "loaders/face_normals.h"
 #include "loaders/gltf_axes.h"
@@ -188,16 +190,17 @@ void FillElement(mesh_c &mesh, mesh_c::point_c *points, const primitive_c &primi
 } // namespace
 
 void gltf_morph_c::SetWeights(const float *weights, size_t count) {
-  std::vector<vec3_c> positions = base;
-  for (size_t t = 0; t < displacements.size() && t < count; t++) {
-    const float w = weights[t];
-    if (w == 0.0f)
-      continue;
-    for (size_t i = 0; i < positions.size(); i++)
-      positions[i].Add(vec3_c(displacements[t][i]).Scale(w));
+  // Runs every frame a weight channel plays: the points are written in place.
+  const size_t targets = std::min(count, displacements.size());
+  for (size_t i = 0; i < base.size(); i++) {
+    vec3_c &p = mesh.points[i].position;
+    p = base[i];
+    for (size_t t = 0; t < targets; t++) {
+      const vec3_c &d = displacements[t][i];
+      const float w = weights[t];
+      p.Set(p.x + w * d.x, p.y + w * d.y, p.z + w * d.z);
+    }
   }
-  for (size_t i = 0; i < positions.size(); i++)
-    mesh.points[i].position = positions[i];
   for (mesh_c::element_c *element = mesh.elements.Head(); element; element = element->Next())
     element->ComputeNormals();
   mesh.ComputeBoundingBox();
