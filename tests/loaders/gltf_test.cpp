@@ -1,11 +1,13 @@
 // glTF scenes: real files from Debian's assimp-testmodels load with the counts their own JSON
-// gives and show the box's picture the right way round; files generated here cover the
+// gives (and the assimp tool agrees) and show the box's picture the right way round; files generated here cover the
 // primitive modes, index widths, strides, sparse and missing attributes, placement in the
 // hierarchy, cameras, lights, the sampler interpolations, morph weights and the malformed cases.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -654,6 +656,21 @@ std::string JsonChunk(const std::string &glb) {
   return glb.substr(20, length);
 }
 
+// A count of `assimp info` (a third-party reader) for the file, -1 when it gives none.
+int AssimpCount(const std::string &path, const std::string &label) {
+  FILE *pipe = popen(("assimp info '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!pipe)
+    return -1;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    text.append(buffer, n);
+  pclose(pipe);
+  const size_t at = text.find("\n" + label + ":");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size() + 2);
+}
+
 TEST(gltf_real_files, FilesLoadWithTheCountsOfTheirJson) {
   struct {
     const char *folder, *name;
@@ -674,6 +691,13 @@ TEST(gltf_real_files, FilesLoadWithTheCountsOfTheirJson) {
     SCOPED_TRACE(c.name);
     const std::string bytes = ReadFileBytes(fixtures + c.folder + "/" + c.name);
     const std::string counts = CountsOf(c.binary ? JsonChunk(bytes) : bytes);
+    if (std::system("command -v assimp >/dev/null") == 0) {
+      const std::string path = fixtures + c.folder + "/" + c.name;
+      EXPECT_TRUE(Has(counts, "Points: " + std::to_string(AssimpCount(path, "Vertices")) + "\n"));
+      EXPECT_TRUE(Has(counts, "Faces: " + std::to_string(AssimpCount(path, "Faces")) + "\n"));
+      EXPECT_TRUE(
+          Has(counts, "Materials: " + std::to_string(AssimpCount(path, "Materials")) + "\n"));
+    }
     dump_result_c result = demo.Dump(std::string(c.folder) + "\\" + c.name);
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
