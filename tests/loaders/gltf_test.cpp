@@ -1,7 +1,8 @@
 // glTF scenes: real files from Debian's assimp-testmodels load with the counts their own JSON
 // gives (and the assimp tool agrees) and show the box's picture the right way round; files
 // generated here cover the primitive modes, index widths, strides, sparse and missing
-// attributes, placement in the hierarchy, cameras, lights, the sampler interpolations, morph weights and the malformed cases.
+// attributes, placement in the hierarchy, cameras, lights, the sampler interpolations, morph
+// weights and the malformed cases.
 
 #include <gtest/gtest.h>
 
