@@ -352,6 +352,23 @@ TEST_F(gltf_f, InterleavedVerticesAndAMeshShownByTwoNodes) {
   }
 }
 
+TEST_F(gltf_f, MorphWeightsOfTheMeshOrTheNode) {
+  // One target moving every point up by 2: the mesh's weight 0.5 lifts them by 1, the node's
+  // weight 0.25, which takes precedence, by 0.5.
+  for (bool node_weights : {false, true}) {
+    SCOPED_TRACE(node_weights ? "node" : "mesh");
+    gltf_maker_c maker;
+    maker.MeshNode(triangle);
+    maker.doc["meshes"][0]["primitives"][0]["targets"] = {
+        {{"POSITION", maker.Floats({0, 2, 0, 0, 2, 0, 0, 2, 0}, "VEC3", 3)}}};
+    maker.doc["meshes"][0]["weights"] = {0.5};
+    if (node_weights)
+      maker.doc["nodes"][0]["weights"] = {0.25};
+    std::unique_ptr<scene_c> scene = Load(maker);
+    EXPECT_FLOAT_EQ(MeshAt(*scene, 0)->points[1].position.y, node_weights ? 0.5f : 1.0f);
+  }
+}
+
 TEST_F(gltf_f, SparseAccessorsReplaceTheirElements) {
   gltf_maker_c maker;
   maker.MeshNode(triangle);
