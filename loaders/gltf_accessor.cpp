@@ -133,8 +133,9 @@ void gltf_reader_c::Read(const tinygltf::Accessor &accessor, size_t components,
     if (stride % component_size != 0)
       Error("Invalid accessor!");
     if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
-      // Floats are copied as they are, in one piece when they are packed.
-      if (stride == element_size)
+      // Floats are copied as they are, in one piece when they are packed (an empty accessor
+      // has no storage to copy into).
+      if (stride == element_size && count > 0)
         std::memcpy(values, p, count * element_size);
       else
         for (size_t i = 0; i < count; i++, p += stride)
