@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "files/fshell.h"
 #include "loaders/load3ds.h"
+#include "loaders/loadgltf.h"
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
@@ -25,11 +26,12 @@ struct scene_format_c {
   void (*Load)(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
 };
 
-// The scene formats in the order their tests are tried: 3D Studio files, LightWave scenes,
-// then scene command files. A format joins the list once its loader exists; until then its
+// The scene formats in the order their tests are tried: glTF files, 3D Studio files, LightWave
+// scenes, then scene command files. A format joins the list once its loader exists; until then its
 // files are not scene files.
 const std::vector<scene_format_c> &SceneFormats() {
   static const std::vector<scene_format_c> formats = {
+      {loadgltf_c::check_header, loadgltf_c::Load},
       {load3ds_c::check_header, load3ds_c::Load},
       {loadlws_c::check_header, loadlws_c::Load},
       {loadscn_c::IsSceneFile, loadscn_c::Load},

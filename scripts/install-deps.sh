@@ -11,6 +11,8 @@ packages=(
   # libraries the engine links
   libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev
+  # the glTF parser, compiled from its header with its JSON library
+  libtinygltf-dev nlohmann-json3-dev
   # headless display, sound and image tools used by the tests and the sample demo
   xvfb xauth x11-utils xdotool mesa-utils imagemagick lame mpg123 sox time
   # a window manager, so that the player is also tested as it runs on a desktop

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "tools/image_preparation.h"
+#include "image/image_preparation.h"
 #include "tools/lwob_triangulation.h"
 
 namespace {

@@ -15,7 +15,9 @@
 #include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/directory_scope.h"
+#include "loaders/gltf_document.h"
 #include "loaders/load3ds.h"
+#include "loaders/loadgltf.h"
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
@@ -58,8 +60,8 @@ private:
 };
 
 bool IsScene(const ifsfile_c &file) {
-  return load3ds_c::check_header(file) || loadlws_c::check_header(file) ||
-         loadscn_c::IsSceneFile(file);
+  return loadgltf_c::check_header(file) || load3ds_c::check_header(file) ||
+         loadlws_c::check_header(file) || loadscn_c::IsSceneFile(file);
 }
 
 // Follows the references from file to file, as the player opens them.
@@ -141,6 +143,12 @@ bool reference_walk_c::SceneFile(const char *name, const std::string &named_by) 
 }
 
 bool reference_walk_c::Scene(file_t &file, const char *name) {
+  if (loadgltf_c::check_header(*file)) {
+    // Its buffers and pictures, named relative to its own folder.
+    for (const std::string &named : GltfReferences(*file))
+      Present(named.c_str(), file->GetPath());
+    return false;
+  }
   if (load3ds_c::check_header(*file)) {
     Load(*file, [&](renderer_c &renderer) {
       scene_c scene(file->GetPath());

@@ -8,12 +8,13 @@
 
 // Looks up every file that the tree's content files name, the way the player looks it up when
 // it plays the tree packed: from k-vale.dem (its music and its renderers' scenes) through scene
-// command files, LightWave scenes, 3D Studio files, LightWave objects, sprites and primitive
-// files, each name taken relative to the directory the engine is in when it opens it (directory
-// scopes of scene command files, and the root again for commands after a wait), compared
-// without regard to case. A content file that the demo script does not reach is looked at from
-// the root, as k-vale --dump opens it, or from its own folder, as a scene command file would load
-// it, whichever finds more of the files it names (the root when both find as many).
+// command files, LightWave scenes, 3D Studio files, glTF files (their buffers and pictures),
+// LightWave objects, sprites and primitive files, each name taken relative to the directory the
+// engine is in when it opens it (directory scopes of scene command files, and the root again for
+// commands after a wait), compared without regard to case. A content file that the demo script does
+// not reach is looked at from the root, as k-vale --dump opens it, or from its own folder, as a
+// scene command file would load it, whichever finds more of the files it names (the root when both
+// find as many).
 //
 // The files are read as they will be stored: prepared bytes where a file has them. Objects,
 // 3D Studio files, sprites and primitive files go through the engine's own loaders, so the maps

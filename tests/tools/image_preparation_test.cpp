@@ -15,7 +15,7 @@
 #include "tests/image/image_files.h"
 #include "tests/support/fatal_error.h"
 #include "tools/archive_writer.h"
-#include "tools/image_preparation.h"
+#include "image/image_preparation.h"
 
 namespace {
 

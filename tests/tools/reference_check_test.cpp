@@ -95,6 +95,17 @@ TEST_F(reference_check_f, ATreeWithEverythingMissesNothing) {
   EXPECT_EQ(Missing(), "");
 }
 
+TEST_F(reference_check_f, AGltfFilesBuffersAndPicturesCountFromItsOwnFolder) {
+  tree.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE m\\ship.gltf\n");
+  tree.Write("m\\ship.gltf", R"({"asset": {"version": "2.0"},
+      "buffers": [{"uri": "parts/ship.bin", "byteLength": 4},
+                  {"uri": "data:application/octet-stream;base64,AAAAAA==", "byteLength": 4}],
+      "images": [{"uri": "hull%20map.png"}, {"uri": "gone.png"}]})");
+  tree.Write("m\\parts\\ship.bin", "four");
+  tree.Write("m\\hull map.png", "not decoded");
+  EXPECT_EQ(Missing(), "m\\gone.png <- m\\ship.gltf\n");
+}
+
 // What the player would stop on stops the check with the engine's own message.
 TEST_F(reference_check_f, ContentThePlayerRefusesIsFatal) {
   const struct {

@@ -1,4 +1,4 @@
-#include "tools/image_preparation.h"
+#include "image/image_preparation.h"
 
 #include "base/error.h"
 #include "image/decoders.h"
