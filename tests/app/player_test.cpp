@@ -165,13 +165,14 @@ TEST(Player, FullScreenDemosPlayWithoutInputAndResumeWhenTheFocusReturns) {
   const char *away_and_back =
       "focus() { timeout 10 xdotool windowactivate --sync $1 2>/dev/null || "
       "timeout 10 xdotool windowfocus --sync $1; }\n"
-      "W=$(timeout 10 xdotool search --sync --pid $PLAYER --name '^K-Vale$' | head -n 1)\n"
+      "timeout 10 xdotool search --sync --pid $PLAYER --name '^K-Vale$' >/dev/null\n"
       "sleep 0.5\n"
       "xmessage -geometry 200x50+10+10 away 2>/dev/null &\n"
       "AWAY=$!\n"
       "focus $(timeout 10 xdotool search --sync --classname xmessage | head -n 1)\n"
       "sleep 0.5\n"
-      "focus $W\n"
+      // Looked up again: the window found at first may have been made anew since.
+      "focus $(timeout 10 xdotool search --sync --pid $PLAYER --name '^K-Vale$' | tail -n 1)\n"
       "kill $AWAY\n";
   struct {
     bool window_manager;
