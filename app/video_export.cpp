@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,17 @@ const double progress_interval = 0.25; // seconds between updates of the progres
 
 // The options every ffmpeg run starts with: only errors are reported, and nothing is asked.
 const std::vector<std::string> quiet = {"-hide_banner", "-nostats", "-loglevel", "error", "-y"};
+
+// The encoder options of KVALE_VIDEO_OPTIONS (for example "-preset veryfast -crf 18"), words
+// separated by white space, each one argument of ffmpeg's: no shell reads them.
+std::vector<std::string> EncoderOptions() {
+  std::vector<std::string> words;
+  const char *text = std::getenv("KVALE_VIDEO_OPTIONS");
+  std::istringstream in(text ? text : "");
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  return words;
+}
 
 // Opening the file without truncating it shows whether ffmpeg will be able to write it; a file
 // made for the test is removed again.
@@ -113,10 +125,13 @@ void video_export_c::StartEncoder(int32_t frame_width, int32_t frame_height) {
   height = frame_height;
   last_frame.assign(size_t(width) * size_t(height) * 3, 0);
   std::vector<std::string> arguments = quiet;
-  arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
-                                     std::to_string(width) + "x" + std::to_string(height),
-                                     "-framerate", std::to_string(GetFramesPerSecond()), "-i",
-                                     "pipe:0", "-pix_fmt", "yuv420p", "file:" + video_name});
+  arguments.insert(arguments.end(),
+                   {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                    std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                    std::to_string(GetFramesPerSecond()), "-i", "pipe:0", "-pix_fmt", "yuv420p"});
+  const std::vector<std::string> options = EncoderOptions();
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back("file:" + video_name);
   encoder.reset(new child_process_c(ffmpeg, arguments, encoder_log, true));
   feeder.reset(new frame_feeder_c(*encoder, last_frame.size()));
 }

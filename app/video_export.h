@@ -17,8 +17,9 @@ class frame_feeder_c;
 // their own, so that the demo draws the next frame meanwhile: see frame_feeder_c), and the music
 // goes into a temporary WAV file; Finish has a second ffmpeg put both into the video file, cut to
 // the length of the demo. The kind of file and the codecs are those ffmpeg picks for the file's
-// extension (H.264 and AAC for .mp4), the pictures 4:2:0, which every player plays. The video
-// has one frame per tick: a tick that showed none (before the demo's first renderer, or after
+// extension (H.264 and AAC for .mp4), the pictures 4:2:0, which every player plays; the words of
+// the environment variable KVALE_VIDEO_OPTIONS go to the encoder as options of its output. The
+// video has one frame per tick: a tick that showed none (before the demo's first renderer, or after
 // its last) holds the frame before it, black before the first, so that every frame stays at its
 // time and in step with the music. The temporaries live in a directory of their own that
 // destruction removes, whatever happened. Progress goes to standard error as one line that

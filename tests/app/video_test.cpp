@@ -159,6 +159,23 @@ TEST_F(video_f, AVideoHoldsTheCapturedFramesAndTheMusicForAsLongAsTheDemo) {
   }
 }
 
+// KVALE_VIDEO_OPTIONS reaches the encoder word by word: another codec makes another video; an
+// option ffmpeg refuses ends with its message.
+TEST_F(video_f, EncoderOptionsComeFromTheEnvironment) {
+  WriteMovingSquareDemo(demo);
+  player_result_c video =
+      Run("--fps 10 --video out.mp4", "KVALE_VIDEO_OPTIONS='-c:v  mpeg4 -q:v 3'");
+  ASSERT_EQ(video.exit_code, 0) << video.errors;
+  std::string probe = Probe(demo.Path("out.mp4"));
+  EXPECT_NE(probe.find("codec_name=mpeg4|codec_type=video"), std::string::npos) << probe;
+  video = Run("--fps 10 --video out.mp4", "KVALE_VIDEO_OPTIONS='-no_such_option 1'");
+  EXPECT_EQ(video.exit_code, 255);
+  EXPECT_NE(video.errors.find("*** K-Vale Error [ffmpeg]: Failed with exit status"),
+            std::string::npos)
+      << video.errors;
+  EXPECT_TRUE(TemporariesRemoved());
+}
+
 // The sample demo as its run script packs it, made into a video at 5 frames a second (a low rate
 // keeps the test short): ffprobe finds the demo's length within a frame, the rate and the music,
 // and frames decoded from it at a few times resemble the frames a capture at the same rate
