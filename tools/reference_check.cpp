@@ -97,7 +97,7 @@ private:
   // reached: a picture must decode; any other file but the script and music is warned about.
   void OtherFile(const std::string &name, const ifsfile_c &file);
   // One warning line for a file that nothing reached and that the engine refuses.
-  static void Unreadable(const std::string &name, std::exception_ptr error);
+  void Unreadable(const std::string &name, std::exception_ptr error);
   // Walks a file one way, taking the files it misses out of the list, and the fatal error that
   // stopped the walk, if one did.
   template <class walk_t>
@@ -105,6 +105,10 @@ private:
   // Runs an engine loader over a content file, with missing maps noted against it.
   template <class load_t> void Load(const ifsfile_c &file, load_t load);
 
+public:
+  std::string warnings; // a line for each file nothing reached that the engine cannot read
+
+private:
   tree_access_c &access;
   std::set<std::string> visited; // folded path and directory of every file walked
   std::set<std::string> reached; // folded path of every file walked
@@ -346,10 +350,8 @@ void reference_walk_c::OtherFile(const std::string &name, const ifsfile_c &file)
   const bool png = size >= 8 && StartsLikePng(data, 8);
   const bool jpeg = size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
   if (!png && !jpeg) {
-    std::fprintf(stderr,
-                 "zar: warning: %s: not reached from %s, and of no format the engine "
-                 "reads\n",
-                 name.c_str(), demo_script);
+    warnings += "zar: warning: " + name + ": not reached from " + demo_script +
+                ", and of no format the engine reads\n";
     return;
   }
   try {
@@ -367,9 +369,8 @@ void reference_walk_c::Unreadable(const std::string &name, std::exception_ptr er
     std::string message = fatal.what();
     while (!message.empty() && message.back() == '\n')
       message.pop_back();
-    std::fprintf(stderr,
-                 "zar: warning: %s: not reached from %s, and the engine cannot read it: %s\n",
-                 name.c_str(), demo_script, message.c_str());
+    warnings += "zar: warning: " + name + ": not reached from " + demo_script +
+                ", and the engine cannot read it: " + message + "\n";
   }
 }
 
@@ -389,10 +390,15 @@ void reference_walk_c::Attempt(walk_t walk, std::vector<missing_file_c> &misses,
 
 } // namespace
 
-std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files) {
+std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files,
+                                             std::string *warnings) {
   tree_access_c access(files);
   reference_walk_c walk(access);
   walk.DemoScript();
   walk.Unreached(files);
+  if (warnings)
+    *warnings = walk.warnings;
+  else
+    std::fputs(walk.warnings.c_str(), stderr);
   return access.missing;
 }
