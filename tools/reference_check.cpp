@@ -13,7 +13,6 @@
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
-#include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/directory_scope.h"
 #include "loaders/load3ds.h"
@@ -25,6 +24,7 @@
 #include "render/headless_renderer.h"
 #include "scene/scene.h"
 #include "script/script.h"
+#include "tools/image_preparation.h"
 #include "tools/tree_access.h"
 
 namespace {
@@ -38,13 +38,16 @@ const char *demo_script = "k-vale.dem";
 // asked for it).
 class reference_renderer_c : public headless_renderer_c {
 public:
-  explicit reference_renderer_c(const tree_access_c &tree_access) : access(tree_access) {}
+  reference_renderer_c(const tree_access_c &tree_access, std::set<std::string> &reached_files)
+      : access(tree_access), reached(reached_files) {}
 
   texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
                            bool mipmapping, bool filtering, bool high_quality) override {
+    reached.insert(FoldedName(file.GetPath()));
     bool present = access.Has(file.GetPath());
     if (alpha_name) {
       const ifsfile_c alpha(alpha_name);
+      reached.insert(FoldedName(alpha.GetPath()));
       present = present && access.Has(alpha.GetPath());
     }
     if (present)
@@ -55,6 +58,7 @@ public:
 
 private:
   const tree_access_c &access;
+  std::set<std::string> &reached; // folded paths of the pictures looked at
 };
 
 bool IsScene(const ifsfile_c &file) {
@@ -72,6 +76,7 @@ public:
   // Every content file that nothing reached, scenes first so that what they load counts as
   // reached from them.
   void Unreached(const std::vector<source_file_c> &files);
+  const std::string &GetWarnings() const { return warnings; }
 
 private:
   using file_t = std::unique_ptr<ifsfile_c>;
@@ -105,13 +110,10 @@ private:
   // Runs an engine loader over a content file, with missing maps noted against it.
   template <class load_t> void Load(const ifsfile_c &file, load_t load);
 
-public:
-  std::string warnings; // a line for each file nothing reached that the engine cannot read
-
-private:
   tree_access_c &access;
   std::set<std::string> visited; // folded path and directory of every file walked
-  std::set<std::string> reached; // folded path of every file walked
+  std::set<std::string> reached; // folded path of every file walked and picture looked at
+  std::string warnings;          // a line for each file nothing reached that the engine cannot read
 };
 
 bool reference_walk_c::Present(const char *name, const std::string &named_by) {
@@ -133,7 +135,7 @@ template <class load_t> void reference_walk_c::Load(const ifsfile_c &file, load_
     ~naming_c() { access.naming = nullptr; }
   } naming{access};
   access.naming = file.GetPath();
-  reference_renderer_c renderer(access);
+  reference_renderer_c renderer(access, reached);
   load(renderer);
 }
 
@@ -345,11 +347,7 @@ void reference_walk_c::OtherFile(const std::string &name, const ifsfile_c &file)
   if (folded == demo_script ||
       (folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".mp3") == 0))
     return;
-  const uint8_t *data = file.GetData();
-  const int32_t size = file.GetSize();
-  const bool png = size >= 8 && StartsLikePng(data, 8);
-  const bool jpeg = size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
-  if (!png && !jpeg) {
+  if (!StartsLikePicture(file.GetData(), size_t(file.GetSize()))) {
     warnings += "zar: warning: " + name + ": not reached from " + demo_script +
                 ", and of no format the engine reads\n";
     return;
@@ -397,8 +395,8 @@ std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &f
   walk.DemoScript();
   walk.Unreached(files);
   if (warnings)
-    *warnings = walk.warnings;
+    *warnings = walk.GetWarnings();
   else
-    std::fputs(walk.warnings.c_str(), stderr);
+    std::fputs(walk.GetWarnings().c_str(), stderr);
   return access.missing;
 }
