@@ -1,5 +1,7 @@
 #include "image/image_preparation.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "image/decoders.h"
 #include "image/image.h"
@@ -20,6 +22,11 @@ bool IsJpeg(const std::vector<uint8_t> &bytes) {
 }
 
 } // namespace
+
+bool StartsLikePicture(const uint8_t *data, size_t size) {
+  const std::vector<uint8_t> start(data, data + std::min<size_t>(size, 8));
+  return IsPng(start) || IsJpeg(start);
+}
 
 int32_t NearestPowerOfTwo(int32_t side) {
   int32_t lower = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct image_changes_c {
   int32_t width = 0, height = 0;
   int32_t new_width = 0, new_height = 0;
 };
+
+// Whether the bytes start as a PNG file (the whole signature) or a JPEG file (a start of image
+// marker FF D8 FF) does.
+bool StartsLikePicture(const uint8_t *data, size_t size);
 
 // A PNG or JPEG file in memory, told by its signature (the whole PNG signature, or a JPEG start
 // of image marker FF D8 FF) and not by its name, is decoded whole; if its width or height is

@@ -12,7 +12,6 @@
 #include "base/error.h"
 #include "base/strings.h"
 #include "files/fshell.h"
-#include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/directory_scope.h"
 #include "loaders/gltf_document.h"
@@ -27,6 +26,7 @@
 #include "render/headless_renderer.h"
 #include "scene/scene.h"
 #include "script/script.h"
+#include "tools/image_preparation.h"
 #include "tools/tree_access.h"
 
 namespace {
@@ -40,13 +40,16 @@ const char *demo_script = "k-vale.dem";
 // asked for it).
 class reference_renderer_c : public headless_renderer_c {
 public:
-  explicit reference_renderer_c(const tree_access_c &tree_access) : access(tree_access) {}
+  reference_renderer_c(const tree_access_c &tree_access, std::set<std::string> &reached_files)
+      : access(tree_access), reached(reached_files) {}
 
   texture_c *CreateTexture(const ifsfile_c &file, const char *alpha_name, bool alpha_inverted,
                            bool mipmapping, bool filtering, bool high_quality) override {
+    reached.insert(FoldedName(file.GetPath()));
     bool present = access.Has(file.GetPath());
     if (alpha_name) {
       const ifsfile_c alpha(alpha_name);
+      reached.insert(FoldedName(alpha.GetPath()));
       present = present && access.Has(alpha.GetPath());
     }
     if (present)
@@ -57,6 +60,7 @@ public:
 
 private:
   const tree_access_c &access;
+  std::set<std::string> &reached; // folded paths of the pictures looked at
 };
 
 bool IsScene(const ifsfile_c &file) {
@@ -74,6 +78,7 @@ public:
   // Every content file that nothing reached, scenes first so that what they load counts as
   // reached from them.
   void Unreached(const std::vector<source_file_c> &files);
+  const std::string &GetWarnings() const { return warnings; }
 
 private:
   using file_t = std::unique_ptr<ifsfile_c>;
@@ -99,7 +104,7 @@ private:
   // reached: a picture must decode; any other file but the script and music is warned about.
   void OtherFile(const std::string &name, const ifsfile_c &file);
   // One warning line for a file that nothing reached and that the engine refuses.
-  static void Unreadable(const std::string &name, std::exception_ptr error);
+  void Unreadable(const std::string &name, std::exception_ptr error);
   // Walks a file one way, taking the files it misses out of the list, and the fatal error that
   // stopped the walk, if one did.
   template <class walk_t>
@@ -109,7 +114,8 @@ private:
 
   tree_access_c &access;
   std::set<std::string> visited; // folded path and directory of every file walked
-  std::set<std::string> reached; // folded path of every file walked
+  std::set<std::string> reached; // folded path of every file walked and picture looked at
+  std::string warnings;          // a line for each file nothing reached that the engine cannot read
 };
 
 bool reference_walk_c::Present(const char *name, const std::string &named_by) {
@@ -131,7 +137,7 @@ template <class load_t> void reference_walk_c::Load(const ifsfile_c &file, load_
     ~naming_c() { access.naming = nullptr; }
   } naming{access};
   access.naming = file.GetPath();
-  reference_renderer_c renderer(access);
+  reference_renderer_c renderer(access, reached);
   load(renderer);
 }
 
@@ -338,15 +344,9 @@ void reference_walk_c::OtherFile(const std::string &name, const ifsfile_c &file)
   if (folded == demo_script ||
       (folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".mp3") == 0))
     return;
-  const uint8_t *data = file.GetData();
-  const int32_t size = file.GetSize();
-  const bool png = size >= 8 && StartsLikePng(data, 8);
-  const bool jpeg = size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
-  if (!png && !jpeg) {
-    std::fprintf(stderr,
-                 "zar: warning: %s: not reached from %s, and of no format the engine "
-                 "reads\n",
-                 name.c_str(), demo_script);
+  if (!StartsLikePicture(file.GetData(), size_t(file.GetSize()))) {
+    warnings += "zar: warning: " + name + ": not reached from " + demo_script +
+                ", and of no format the engine reads\n";
     return;
   }
   try {
@@ -364,9 +364,8 @@ void reference_walk_c::Unreadable(const std::string &name, std::exception_ptr er
     std::string message = fatal.what();
     while (!message.empty() && message.back() == '\n')
       message.pop_back();
-    std::fprintf(stderr,
-                 "zar: warning: %s: not reached from %s, and the engine cannot read it: %s\n",
-                 name.c_str(), demo_script, message.c_str());
+    warnings += "zar: warning: " + name + ": not reached from " + demo_script +
+                ", and the engine cannot read it: " + message + "\n";
   }
 }
 
@@ -386,10 +385,15 @@ void reference_walk_c::Attempt(walk_t walk, std::vector<missing_file_c> &misses,
 
 } // namespace
 
-std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files) {
+std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files,
+                                             std::string *warnings) {
   tree_access_c access(files);
   reference_walk_c walk(access);
   walk.DemoScript();
   walk.Unreached(files);
+  if (warnings)
+    *warnings = walk.GetWarnings();
+  else
+    std::fputs(walk.GetWarnings().c_str(), stderr);
   return access.missing;
 }

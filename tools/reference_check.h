@@ -23,8 +23,10 @@
 // player's scene loader too, and scene command files through the player's up to their first
 // wait. A fatal error of a loader (a malformed file, a file of no known
 // format where the engine expects a scene) ends the check as it would end the demo. A file that
-// nothing reaches and that the engine refuses or cannot read at all gets a warning line on
-// standard error instead (the script and music files, read by name, are passed over). Missing
+// nothing reaches and that the engine refuses or cannot read at all gets a warning line
+// instead (the script and music files, read by name, are passed over). Missing
 // files are collected, not fatal: the result lists each with the file that names it, in the
 // order they were met.
-std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files);
+// The warning lines go into warnings when given, else to standard error.
+std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files,
+                                             std::string *warnings = nullptr);

@@ -6,8 +6,9 @@
 //   zar c --prepare ARCHIVE DIR
 //                         the same, with the content made ready to play first: objects
 //                         triangulated, pictures resized to powers of two, and every file
-//                         that a content file names looked up; when one is missing nothing
-//                         is written
+//                         that a content file names looked up (an absolute Windows path of an
+//                         object's picture by its file name, in the object's folder and the
+//                         root); when one is missing nothing is written
 //   zar t ARCHIVE         name, unpacked size and stored size of every entry
 //   zar x ARCHIVE [DIR]   extracts into DIR (default: the working directory)
 //
@@ -27,6 +28,7 @@
 #include "tools/archive_writer.h"
 #include "tools/content_preparation.h"
 #include "tools/reference_check.h"
+#include "tools/windows_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -35,15 +37,22 @@ namespace {
 void Create(const char *archive, const char *directory, bool prepare) {
   std::vector<source_file_c> files = ListFiles(archive, directory);
   if (prepare) {
-    const int changed = PrepareFiles(files, stdout);
-    const std::vector<missing_file_c> missing = FindMissingFiles(files);
+    PrepareFiles(files, stdout);
+    std::string warnings;
+    std::vector<missing_file_c> missing = FindMissingFiles(files, &warnings);
+    if (ResolveWindowsPaths(files, missing, stdout) > 0)
+      missing = FindMissingFiles(files, &warnings);
+    std::fputs(warnings.c_str(), stderr);
     for (const missing_file_c &file : missing)
       std::fprintf(stderr, "zar: missing %s, named by %s\n", file.name.c_str(),
                    file.named_by.c_str());
     if (!missing.empty())
       throw tool_error_c{std::to_string(missing.size()) + " missing file" +
                          (missing.size() == 1 ? "" : "s") + ": nothing written"};
-    std::printf("%d of %zu files prepared\n", changed, files.size());
+    size_t changed = 0;
+    for (const source_file_c &file : files)
+      changed += file.prepared;
+    std::printf("%zu of %zu files prepared\n", changed, files.size());
   }
   WriteArchive(archive, files);
 }

@@ -161,7 +161,8 @@ TEST_F(music_demo_f, EscapeEndsTheDemo) {
 // not be slept through.
 TEST(Player, FullScreenDemosPlayWithoutInputAndResumeWhenTheFocusReturns) {
   // Moves the focus to a window of another program and back to the player's: through the
-  // window manager where one runs, else straight.
+  // window manager where one runs, else straight. The player's window is looked up when the
+  // focus goes back to it, since its renderer may make the window anew once it has started.
   const char *away_and_back =
       "focus() { timeout 10 xdotool windowactivate --sync $1 2>/dev/null || "
       "timeout 10 xdotool windowfocus --sync $1; }\n"
@@ -171,7 +172,6 @@ TEST(Player, FullScreenDemosPlayWithoutInputAndResumeWhenTheFocusReturns) {
       "AWAY=$!\n"
       "focus $(timeout 10 xdotool search --sync --classname xmessage | head -n 1)\n"
       "sleep 0.5\n"
-      // Looked up again: the window found at first may have been made anew since.
       "focus $(timeout 10 xdotool search --sync --pid $PLAYER --name '^K-Vale$' | tail -n 1)\n"
       "kill $AWAY\n";
   struct {

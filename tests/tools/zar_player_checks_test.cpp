@@ -1,6 +1,7 @@
 // zar c --prepare opens what the demo reaches with the player's own checks, so that it refuses
 // to pack what the player would refuse, with the player's message; files that nothing reaches
-// and that the engine cannot read are warned about, a line each.
+// and that the engine cannot read are warned about, a line each; pictures that objects name by
+// the author's absolute Windows paths are found by their file names.
 #include <cstdlib>
 #include <string>
 
@@ -16,13 +17,15 @@ namespace {
 struct zar_result_c {
   int status;
   std::string errors; // standard error
+  std::string output; // standard output
 };
 
 zar_result_c PackPrepared(demo_run_c &demo) {
   const std::string command = "cd '" + demo.Path(".") + "' && '" + BinDir() +
-                              "/zar' c --prepare k-vale.zar data >/dev/null 2>err.txt";
+                              "/zar' c --prepare k-vale.zar data >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(demo.Path("err.txt"))};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(demo.Path("err.txt")),
+          ReadFileBytes(demo.Path("out.txt"))};
 }
 
 // A LightWave object of one triangle with a planar colour texture of the image.
@@ -91,6 +94,57 @@ TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
             "reads\n"
             "zar: warning: old\\broken.png: not reached from k-vale.dem, and the engine cannot "
             "read it: *** IMAGE Error [old\\broken.png]: Unexpected end of file!\n");
+}
+
+TEST(ZarPlayerChecks, AbsoluteWindowsPathsOfPicturesAreFoundByTheirFileNames) {
+  const std::string windows_path = "C:\\Users\\me\\Pictures\\SKIN.png";
+  struct {
+    const char *what;
+    const char *scene_name;
+    const char *scene;
+    const char *picture; // where the tree holds it; null for nowhere
+    const char *renamed; // the name the prepared object gives it; null when still missing
+  } cases[] = {
+      // The scene command file loads the object in its folder, LightWave scenes from the root.
+      {"in the object's folder", "s.scn", "SCENE\nLoadObject objects\\ball.lwo\n",
+       "objects\\skin.png", "skin.png"},
+      {"in the object's folder, from a LightWave scene", "s.lws",
+       "LWSC\n1\n\nLoadObject objects\\ball.lwo\n", "objects\\skin.png", "objects\\skin.png"},
+      {"in the root, from a LightWave scene", "s.lws", "LWSC\n1\n\nLoadObject objects\\ball.lwo\n",
+       "Skin.PNG", "Skin.PNG"},
+      // Opened in its folder, the object cannot name a file above it.
+      {"in the root", "s.scn", "SCENE\nLoadObject objects\\ball.lwo\n", "Skin.PNG", nullptr},
+      {"elsewhere", "s.scn", "SCENE\nLoadObject objects\\ball.lwo\n", "pictures\\skin.png",
+       nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", std::string("DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE ") +
+                                 c.scene_name + "\n");
+    demo.Write(c.scene_name, c.scene);
+    demo.Write("objects\\ball.lwo", TexturedObject(windows_path));
+    demo.Write(c.picture, PngBytes(4, 4, 3));
+    const zar_result_c packed = PackPrepared(demo);
+    if (!c.renamed) {
+      EXPECT_EQ(packed.status, 1);
+      EXPECT_EQ(packed.errors, "zar: missing objects\\" + windows_path +
+                                   ", named by objects\\ball.lwo\n"
+                                   "zar: 1 missing file: nothing written\n");
+      continue;
+    }
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    EXPECT_EQ(packed.errors, "");
+    EXPECT_EQ(packed.output,
+              "objects\\ball.lwo: " + windows_path + " named as " + c.renamed + ", found in " +
+                  (std::string(c.picture).find('\\') != std::string::npos ? "the object's folder"
+                                                                          : "the root") +
+                  "\n1 of 4 files prepared\n");
+    // The packed scene plays: its object finds the picture.
+    const dump_result_c dump = demo.Dump(c.scene_name);
+    EXPECT_EQ(dump.exit_code, 0) << dump.errors;
+    EXPECT_NE(dump.output.find("Color Map"), std::string::npos) << dump.output;
+  }
 }
 
 } // namespace

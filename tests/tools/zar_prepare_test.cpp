@@ -85,6 +85,26 @@ TEST_F(zar_prepare_f, RealLightWaveObjectsLoadAsTriangles) {
   }
 }
 
+// The same object with its picture beside it rather than under the author's path: the picture
+// is found by its file name, in any case, and the prepared object names it so.
+TEST_F(zar_prepare_f, ARealObjectsWindowsPathIsFoundBesideIt) {
+  namespace real = lwo_real_files;
+  demo.Write("textured.lwo", ReadFileBytes(real::models + real::textured));
+  demo.Write("image2.JPG", ReadFileBytes(real::models + real::image));
+  const zar_result_c packed = Zar("--prepare");
+  ASSERT_EQ(packed.status, 0) << packed.errors;
+  EXPECT_EQ(packed.errors, "");
+  EXPECT_EQ(packed.output,
+            "image2.JPG: resized from 800 x 608 to 1024 x 512\n"
+            "textured.lwo: 6 polygons of four or more points made into 12 triangles\n"
+            "textured.lwo: C:\\Users\\ACG\\Desktop\\ASSIMP\\r35\\test\\models\\3DS\\IMAGE2.jpg "
+            "named as image2.JPG, found in the root\n"
+            "2 of 2 files prepared\n");
+  const dump_result_c dump = demo.Dump("textured.lwo");
+  ASSERT_EQ(dump.exit_code, 0) << dump.errors;
+  EXPECT_TRUE(Has(dump.output, "Color Map")) << dump.output;
+}
+
 TEST_F(zar_prepare_f, AStudioCubeWithAnOddPicturePlaysOnlyAfterPreparation) {
   demo.Write("cube.3ds", ReadFileBytes(models + cube));
   demo.Write("k-vale.dem", "DEMO\n"
