@@ -3,12 +3,10 @@
 
     make-gltf-scene.py DIR
 
-blender.glb  bars 15-16, in a window at the lower left over the LightWave scene: an orange
-             cube that spins and bounces on a grey floor, lit by a warm point light and a cool
-             sun, seen by a camera that glides round it; all of it animated the way Blender
-             exports an animation (keys in seconds: linear moves, quaternion turns, a cubic
-             spline bounce)
-blender.scn  the window: includes blender.glb, keeping the picture around it
+blender.glb  bar 16: an orange cube that spins and bounces on a grey floor, lit by a warm
+             point light and a cool sun, seen by a camera that glides round it; all of it
+             animated the way Blender exports an animation (keys in seconds: linear moves,
+             quaternion turns, a cubic spline bounce)
 
 A glTF file is written as Blender writes one: metres, y up, right-handed, the front of the
 scene facing +z, a binary file of one JSON chunk and one buffer chunk.
@@ -154,23 +152,11 @@ def scene():
             struct.pack("<I", len(data)) + b"BIN\0" + data)
 
 
-def window():
-    return "\n".join([
-        "SCENE",
-        "; The glTF scene in a window at the lower left, over the LightWave scene's picture.",
-        "Background 0",
-        "Viewport WIDTH=0.4 HEIGHT=0.4 X=0.03 Y=0.03",
-        "IncludeScene blender.glb",
-    ]) + "\n"
-
-
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "blender.glb"), "wb") as out:
         out.write(scene())
-    with open(os.path.join(folder, "blender.scn"), "w") as out:
-        out.write(window())
 
 
 if __name__ == "__main__":

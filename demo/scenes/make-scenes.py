@@ -17,7 +17,7 @@ ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in ligh
             flash at 10 s
 lights.scn  the ball's two coloured lights
 flag.scn    the flag on its own, waving; nested in ball.scn
-orbit.lws   bars 13-16: a LightWave scene: the ball circles the turning crate on a null
+orbit.lws   bars 13-15: a LightWave scene: the ball circles the turning crate on a null
             object, swelling into its spiky morph target and back on every bar, lit by a
             pulsing sun with a lens flare, in fog, seen by a camera that keeps the crate in aim
 orbit.scn   includes orbit.lws; its waits count the LightWave scene's own frames

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/image_preparation.h"
 #include "tests/image/image_files.h"
 #include "tests/support/fatal_error.h"
 #include "tools/archive_writer.h"
-#include "image/image_preparation.h"
 
 namespace {
 
