@@ -10,6 +10,7 @@
 
 #include "base/constants.h"
 #include "files/fshell.h"
+#include "scene/camera.h"
 #include "scene/flare.h"
 #include "scene/flare_params.h"
 #include "scene/light.h"
@@ -39,6 +40,7 @@ enum : uint16_t {
   CHUNK_LIGHT_OFF = 0x4620,
   CHUNK_FLARE_INTENSITY = 0x465A,
   CHUNK_LIGHT_INTENSITY = 0x465B,
+  CHUNK_CAMERA = 0x4700,
 };
 
 const int32_t file_version = 3;
@@ -136,13 +138,17 @@ void load3ds_c::ReadNamedObject(reader_c object) {
   const char *name = object.String();
   uint16_t id;
   reader_c data;
-  // An object is one mesh or one light; a mesh without points or faces does not count.
+  // An object is one mesh, one light or one camera; a mesh without points or faces does not
+  // count.
   while (object.NextChunk(id, data)) {
     if (id == CHUNK_TRIANGLE_MESH) {
       if (ReadMesh(name, data))
         return;
     } else if (id == CHUNK_LIGHT) {
       ReadLight(name, data);
+      return;
+    } else if (id == CHUNK_CAMERA) {
+      ReadCamera(name, data);
       return;
     }
   }
@@ -278,6 +284,27 @@ void load3ds_c::ReadSpot(light_c &light, reader_c data) {
   while (data.NextChunk(id, child))
     if (id == CHUNK_SPOT_ROLL)
       light.bank = -DegreesToRadians(child.F32());
+}
+
+float load3ds_c::LensZoom(float lens) { return lens / (0.5f * film_height); }
+
+void load3ds_c::ReadCamera(const char *object_name, reader_c data) {
+  const vec3_c position = LoadPoint(data.Take(12));
+  const vec3_c target = LoadPoint(data.Take(12));
+  const float roll = data.F32();
+  const float lens = data.F32();
+  camera_c *camera = new camera_c(object_name);
+  scene.cameras.Append(camera);
+  camera->position = position;
+  const vec3_c d = vec3_c(target).Sub(position);
+  camera->heading = std::atan2(d.x, d.z);
+  // Subtracted from 0, so that a level camera dumps as 0 degrees, not -0.
+  camera->pitch = 0.0f - std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+  // The exchange of y and z mirrors the file, so its roll turns the other way here.
+  camera->bank = 0.0f - DegreesToRadians(roll);
+  // A lens of 0 or less (or not a number) has no field of view: the camera keeps its default.
+  if (lens > 0.0f && std::isfinite(lens))
+    camera->zoom = LensZoom(lens);
 }
 
 void load3ds_c::AddFlare(light_c &light, float intensity) {

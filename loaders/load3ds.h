@@ -26,7 +26,9 @@ class scene_c;
 // coloured light that is on also gets a lens flare. The file's y and z are exchanged (3D Studio
 // counts z up) and every face's corners are reversed, which keeps the faces turned outward.
 // Materials come with their colour, opacity and reflection maps from the renderer's caches.
-// Keyframe data, cameras and every other chunk are skipped, so the scene is static.
+// Every camera becomes a camera of the scene in file order, so the first one shows: placed at
+// its position, aimed at its target, banked by its roll, its zoom from its lens (LensZoom).
+// Keyframe data and every other chunk are skipped, so the scene is static.
 //
 // Errors are fatal with module "K7R" and the file's full name as item (a material group's own
 // name for "Material does not exist!"). Every read is bounds-checked: a chunk that runs past its
@@ -36,12 +38,18 @@ class load3ds_c : public error_c {
 public:
   // At least 6 bytes, the first two the identifier 0x4D4D.
   static bool check_header(const ifsfile_c &file);
+  // 3D Studio's lenses are focal lengths in millimetres over a frame 36 mm wide and, on the
+  // engine's 4:3 screen, 27 mm high; the engine's zoom is the distance to a screen whose half
+  // height is 1, so zoom = lens / 13.5 (a 48 mm lens, 3D Studio's default: zoom 3.56, a field
+  // of view 41.1 degrees wide).
+  static float LensZoom(float lens);
   // Loads the file into the scene; the renderer (which may be null: no maps, no flares) gives
   // the image maps and the flare pictures. The file stays with the caller.
   static void Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
 
 private:
   static constexpr const char *end_of_file = "Unexpected end of file!";
+  static constexpr float film_height = 27.0f; // millimetres
 
   // Little-endian reads over one chunk's data.
   class reader_c : public byte_reader_c {
@@ -113,6 +121,7 @@ private:
   void ReadTextureCoordinates(reader_c data);
   void ReadLight(const char *object_name, reader_c data);
   static void ReadSpot(light_c &light, reader_c data);
+  void ReadCamera(const char *object_name, reader_c data);
   void AddFlare(light_c &light, float intensity);
 
   // Building a mesh, in load3ds_mesh.cpp: "Point does not exist!" for a corner past the points,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <ostream>
 
 #include "base/error.h"
 
@@ -165,4 +166,9 @@ bool frame_clock_c::Evaluate() {
     evaluated_frame = current_frame;
   }
   return running;
+}
+
+void frame_clock_c::Dump(std::ostream &out) const {
+  out << "CLOCK \"" << GetName() << "\"\nFrames: " << first_frame << " to " << last_frame
+      << "\nRate: " << rate << " frames a second\nTracks: " << functions.Count() << '\n';
 }

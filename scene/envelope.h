@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "base/lists.h"
 #include "base/strings.h"
@@ -77,6 +78,8 @@ public:
   frame_clock_c &operator=(const frame_clock_c &) = delete;
 
   const char *GetName() const { return name; }
+  // "CLOCK \"name\"", the frames, the rate and the number of time functions.
+  void Dump(std::ostream &out) const;
 
   // current frame = seconds * rate, then the end behaviour; false once the clock has reached an
   // end and stopped or jumped.

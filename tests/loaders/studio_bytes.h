@@ -146,6 +146,15 @@ inline chunk3ds_c Light(float x, float y, float z, std::vector<chunk3ds_c> child
   return {0x4600, LeFloat3(x, y, z), children};
 }
 
+// A camera at the position, aimed at the target, with its roll (degrees) and lens (millimetres).
+inline chunk3ds_c Camera(point3ds_c position, point3ds_c target, float roll, float lens,
+                         std::vector<chunk3ds_c> children = {}) {
+  return {0x4700,
+          LeFloat3(position.x, position.y, position.z) + LeFloat3(target.x, target.y, target.z) +
+              LeFloat(roll) + LeFloat(lens),
+          children};
+}
+
 // One chunk as read back from a file: its identifier and where its body lies.
 struct read_chunk3ds_c {
   uint16_t id;
