@@ -71,10 +71,10 @@ float FovZoom(float degrees) {
   return (4.0f / 3.0f) / std::tan(0.5f * DegreesToRadians(across));
 }
 
-// A rotation track: each key's orientation is the one before it, turned first by the key's own
-// angle about its axis (the quaternion product before * turn), and between two keys the item
-// turns about the later key's axis through the eased part of that angle. Writes heading, pitch
-// and bank.
+// A rotation track: each key's orientation is the one before it, then turned by the key's own
+// angle about its axis in the parent's axes (so the accumulated turns of a saved file agree with
+// its meshes' local matrices), and between two keys the item turns about the later key's axis
+// through the eased part of that angle. Writes heading, pitch and bank.
 class rotation_track_c : public timefunc_c {
 public:
   struct turn_c {
@@ -104,7 +104,7 @@ public:
       const turn_c &from = turns[i], &to = turns[i + 1];
       const float t = EaseFraction((x - float(from.frame)) / float(to.frame - from.frame),
                                    from.ease_from, to.ease_to);
-      orientation = Then(quat_c::FromAxisAngle(to.axis, t * to.angle), from.orientation);
+      orientation = Then(from.orientation, quat_c::FromAxisAngle(to.axis, t * to.angle));
     }
     orientation.ToHeadingPitchBank(output[0], output[1], output[2]);
   }
@@ -400,7 +400,7 @@ void load3ds_c::RotationTrack(const std::vector<track_key_c> &keys, uint16_t fla
     // short way: an angle past half a revolution turns the other way, as the same rotation.
     const vec3_c axis(key.values[1], key.values[3], key.values[2]);
     const float angle = float(std::remainder(double(key.values[0]), 2.0 * 3.141592653589793));
-    orientation = Then(quat_c::FromAxisAngle(axis, angle), orientation).Normalized();
+    orientation = Then(orientation, quat_c::FromAxisAngle(axis, angle)).Normalized();
     turns.push_back({key.frame, orientation, axis, angle, key.ease_from, key.ease_to});
   }
   if (turns.size() == 1) {
