@@ -280,4 +280,42 @@ TEST(StudioAnimationCapture, TheCameraRollTurnsThePictureThroughTheFilesOwnCamer
   EXPECT_LT(spread(rolled, true), spread(rolled, false));
 }
 
+TEST(StudioAnimationCapture, TheRotatingCubeTurnsBeforeASceneFilesCamera) {
+  demo_run_c demo;
+  demo.Write("cube.3ds", ReadFileBytes(fixtures + "rotating_cube.3ds"));
+  // The file has no camera: the scene command file looks at the cube from in front, with a light
+  // along the view.
+  demo.Write("cube.scn", "SCENE\n"
+                         "AddCamera eye\n"
+                         "CameraPosition eye \"0 22.8 -150\"\n"
+                         "AddLight front DISTANT\n"
+                         "LightColor front \"1 1 1\"\n"
+                         "LightIntensity front 1\n"
+                         "IncludeScene cube.3ds\n");
+  demo.Write("k-vale.dem", "DEMO\n"
+                           "AddObject gl GL_RENDERER\n"
+                           "AddObject gl cube SCENE cube.scn\n"
+                           "AddEvent gl cube show PLAY\n"
+                           "Wait 3.05\n");
+  demo.Pack();
+  demo.arguments = "--capture out --fps 10";
+  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  // Frame 1 is the file's frame 3, frame 30 its frame 90, the middle key: the cube has turned
+  // by more than half a radian, so much of the picture has changed.
+  image_c first, turned;
+  Frame(ReadFileBytes(demo.Path("out/000001.png")), first);
+  Frame(ReadFileBytes(demo.Path("out/000030.png")), turned);
+  ASSERT_TRUE(first.pixels && turned.pixels);
+  ASSERT_EQ(first.RowSize() * first.height, turned.RowSize() * turned.height);
+  int64_t changed = 0;
+  for (int64_t i = 0; i < int64_t(first.RowSize()) * first.height; i += 3)
+    changed += std::abs(first.pixels[i] - turned.pixels[i]) +
+                   std::abs(first.pixels[i + 1] - turned.pixels[i + 1]) +
+                   std::abs(first.pixels[i + 2] - turned.pixels[i + 2]) >
+               30;
+  EXPECT_GT(LitPixels(first, 0, first.width, 0, first.height), 1000);
+  EXPECT_GT(changed, 2000);
+}
+
 } // namespace
