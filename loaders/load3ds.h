@@ -26,7 +26,7 @@ class transformation_c;
 class renderer_c;
 class scene_c;
 
-// Reads the editor part of a 3D Studio file (chunks of a 16-bit identifier and a 32-bit length
+// Reads a 3D Studio file (chunks of a 16-bit identifier and a 32-bit length
 // that counts its 6 header bytes, all little-endian, the main chunk 0x4D4D first) into a scene:
 // every triangle mesh becomes a mesh named after its object, split into one element per
 // material over its own range of points; every light becomes a point or spot light, and a
@@ -44,11 +44,14 @@ class scene_c;
 // camera node a camera, a target node a null object the camera is aimed at, light and spot
 // nodes the lights and a spot's target node a null object the spot is aimed at. A node's parent
 // number (the node number of 0xB030, else its place among the nodes) becomes its parent link.
-// Tracks: position, rotation (angle-axis keys, each relative to the one before, turned through
-// as rotations about the key's axis), scale, camera field of view (as the zoom of LensZoom's
-// rule) and roll, light colour and spot falloff; a track of one key sets the value. Keys carry
-// the tension, continuity, bias and eases their flags announce; a track that repeats or loops
-// starts again after its last key. Every other chunk is stepped over.
+// A parent's pivot places only its own mesh, not its children. Tracks: position, rotation
+// (angle-axis keys, each turning on from the one before in the parent's axes, the short way,
+// and turned through about the key's axis between keys), scale, camera field of view (as the
+// zoom of LensZoom's rule) and roll, light colour and spot falloff (the hotspot is checked and
+// not used); a track of one key sets the value. Keys carry the tension, continuity, bias and
+// eases their flags announce (a key whose frame does not follow the one before is dropped); a
+// track that repeats or loops starts again after its last key. Every other chunk is stepped
+// over.
 //
 // Errors are fatal with module "K7R" and the file's full name as item (a material group's own
 // name for "Material does not exist!"). Every read is bounds-checked: a chunk that runs past its
