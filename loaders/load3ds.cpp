@@ -10,6 +10,8 @@
 
 #include "base/constants.h"
 #include "files/fshell.h"
+#include "scene/camera.h"
+#include "scene/envelope.h"
 #include "scene/flare.h"
 #include "scene/flare_params.h"
 #include "scene/light.h"
@@ -32,6 +34,7 @@ enum : uint16_t {
   CHUNK_MATERIAL_GROUP = 0x4130,
   CHUNK_TEXTURE_COORDINATES = 0x4140,
   CHUNK_SMOOTHING_GROUPS = 0x4150,
+  CHUNK_LOCAL_MATRIX = 0x4160,
   CHUNK_LIGHT = 0x4600,
   CHUNK_COLOR_FLOATS = 0x0010,
   CHUNK_COLOR_BYTES = 0x0011,
@@ -40,6 +43,8 @@ enum : uint16_t {
   CHUNK_LIGHT_OFF = 0x4620,
   CHUNK_FLARE_INTENSITY = 0x465A,
   CHUNK_LIGHT_INTENSITY = 0x465B,
+  CHUNK_CAMERA = 0x4700,
+  CHUNK_KEYFRAMER = 0xB000,
 };
 
 const int32_t file_version = 3;
@@ -63,7 +68,9 @@ vec3_c LoadPoint(const uint8_t *p) { return vec3_c(LoadF32(p), LoadF32(p + 8), L
 } // namespace
 
 uint16_t load3ds_c::reader_c::U16() { return LoadU16(Take(2)); }
+uint32_t load3ds_c::reader_c::U32() { return LoadU32(Take(4)); }
 float load3ds_c::reader_c::F32() { return LoadF32(Take(4)); }
+vec3_c load3ds_c::reader_c::Point() { return LoadPoint(Take(12)); }
 
 bool load3ds_c::reader_c::NextChunk(uint16_t &id, reader_c &data) {
   if (Left() < 6) {
@@ -98,18 +105,31 @@ void load3ds_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_
 load3ds_c::load3ds_c(const ifsfile_c &source, scene_c &target, renderer_c *owner)
     : error_c(module, source.GetPath(), true), file(source), scene(target), renderer(owner) {}
 
+load3ds_c::~load3ds_c() = default;
+
 void load3ds_c::ReadMain(reader_c main) {
   uint16_t id;
   reader_c data;
-  // The keyframer (0xB000) and everything else but the version and the editor is skipped.
+  std::vector<reader_c> editors, keyframers;
+  // Everything but the version, the editor and the keyframer is skipped.
   while (main.NextChunk(id, data)) {
     if (id == CHUNK_VERSION) {
       if (data.U16() != file_version)
         Error("Invalid file version!");
     } else if (id == CHUNK_EDITOR) {
-      ReadEditor(data);
+      editors.push_back(data);
+    } else if (id == CHUNK_KEYFRAMER) {
+      keyframers.push_back(data);
     }
   }
+  // The keyframer's object nodes decide which meshes are read in their own space; its nodes
+  // then place what the editor made.
+  for (const reader_c &keyframer : keyframers)
+    FindObjectNodes(keyframer);
+  for (const reader_c &editor : editors)
+    ReadEditor(editor);
+  for (const reader_c &keyframer : keyframers)
+    ReadKeyframer(keyframer);
 }
 
 void load3ds_c::ReadEditor(reader_c editor) {
@@ -137,19 +157,27 @@ void load3ds_c::ReadNamedObject(reader_c object) {
   const char *name = object.String();
   uint16_t id;
   reader_c data;
-  // An object is one mesh or one light; a mesh without points or faces does not count.
+  // An object is one mesh, one light or one camera; a mesh without points or faces does not
+  // count.
   while (object.NextChunk(id, data)) {
     if (id == CHUNK_TRIANGLE_MESH) {
-      if (ReadMesh(name, data))
+      if (ReadMesh(name, data, node_names.count(FoldedName(name)) != 0)) {
+        editor_item_c &item = EditorItem(name);
+        item.mesh = scene.objects.Tail();
+        item.mesh_chunk = data;
         return;
+      }
     } else if (id == CHUNK_LIGHT) {
       ReadLight(name, data);
+      return;
+    } else if (id == CHUNK_CAMERA) {
+      ReadCamera(name, data);
       return;
     }
   }
 }
 
-bool load3ds_c::ReadMesh(const char *object_name, reader_c mesh_chunk) {
+bool load3ds_c::ReadMesh(const char *object_name, reader_c mesh_chunk, bool in_own_space) {
   positions.clear();
   coordinates.clear();
   faces.clear();
@@ -157,16 +185,40 @@ bool load3ds_c::ReadMesh(const char *object_name, reader_c mesh_chunk) {
   smoothing.clear();
   uint16_t id;
   reader_c data;
+  mat34_c local; // the mesh's own space, in the file's space
   while (mesh_chunk.NextChunk(id, data)) {
-    if (id == CHUNK_POINTS)
+    if (id == CHUNK_POINTS) {
       ReadPoints(data);
-    else if (id == CHUNK_FACES)
+    } else if (id == CHUNK_FACES) {
       ReadFaces(data);
-    else if (id == CHUNK_TEXTURE_COORDINATES)
+    } else if (id == CHUNK_TEXTURE_COORDINATES) {
       ReadTextureCoordinates(data);
+    } else if (id == CHUNK_LOCAL_MATRIX) {
+      // Rows x, y, z and the origin, each a file point: exchanging y and z swaps rows y and z.
+      const uint8_t *rows = data.Take(48);
+      const vec3_c x = LoadPoint(rows), y = LoadPoint(rows + 12), z = LoadPoint(rows + 24);
+      const vec3_c origin = LoadPoint(rows + 36);
+      const vec3_c *in_order[4] = {&x, &z, &y, &origin};
+      for (int row = 0; row < 4; row++) {
+        local.m[3 * row] = in_order[row]->x;
+        local.m[3 * row + 1] = in_order[row]->y;
+        local.m[3 * row + 2] = in_order[row]->z;
+      }
+    }
   }
   if (positions.empty() || faces.empty())
     return false;
+  if (in_own_space) {
+    // A local matrix that has no inverse (flattened) leaves the points where they are.
+    mat34_c to_local;
+    local.Invert(to_local);
+    bool finite = true;
+    for (float value : to_local.m)
+      finite = finite && std::isfinite(value);
+    if (finite)
+      for (vec3_c &point : positions)
+        point.Transform(to_local);
+  }
   std::unique_ptr<mesh_c> mesh(new mesh_c(object_name));
   BuildMesh(*mesh);
   mesh->Finish();
@@ -235,6 +287,7 @@ void load3ds_c::ReadLight(const char *object_name, reader_c data) {
   const uint8_t *position = data.Take(12);
   light_c *light = new light_c(object_name);
   scene.lights.Append(light);
+  EditorItem(object_name).light = light;
   light->position = LoadPoint(position);
   light->intensity = 1.0f;
   light->flags |= light_c::LIGHT_POINT;
@@ -257,6 +310,7 @@ void load3ds_c::ReadLight(const char *object_name, reader_c data) {
     }
     case CHUNK_SPOT:
       ReadSpot(*light, child);
+      EditorItem(object_name).target = LoadPoint(child.Take(12)); // the spot's target
       break;
     case CHUNK_LIGHT_OFF:
       off = true;
@@ -292,6 +346,30 @@ void load3ds_c::ReadSpot(light_c &light, reader_c data) {
   while (data.NextChunk(id, child))
     if (id == CHUNK_SPOT_ROLL)
       light.bank = -DegreesToRadians(child.F32());
+}
+
+float load3ds_c::LensZoom(float lens) { return lens / (0.5f * film_height); }
+
+void load3ds_c::ReadCamera(const char *object_name, reader_c data) {
+  const vec3_c position = LoadPoint(data.Take(12));
+  const vec3_c target = LoadPoint(data.Take(12));
+  const float roll = data.F32();
+  const float lens = data.F32();
+  camera_c *camera = new camera_c(object_name);
+  scene.cameras.Append(camera);
+  editor_item_c &item = EditorItem(object_name);
+  item.camera = camera;
+  item.target = target;
+  camera->position = position;
+  const vec3_c d = vec3_c(target).Sub(position);
+  camera->heading = std::atan2(d.x, d.z);
+  // Subtracted from 0, so that a level camera dumps as 0 degrees, not -0.
+  camera->pitch = 0.0f - std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+  // The exchange of y and z mirrors the file, so its roll turns the other way here.
+  camera->bank = 0.0f - DegreesToRadians(roll);
+  // A lens of 0 or less (or not a number) has no field of view: the camera keeps its default.
+  if (lens > 0.0f && std::isfinite(lens))
+    camera->zoom = LensZoom(lens);
 }
 
 void load3ds_c::AddFlare(light_c &light, float intensity) {

@@ -1,5 +1,7 @@
 #include "scene/camera.h"
 
+#include <ostream>
+
 void camera_c::Update() {
   float aimed_heading, aimed_pitch;
   GetAimedAngles(aimed_heading, aimed_pitch);
@@ -37,4 +39,10 @@ void camera_c::Project(float half_width, float half_height, float pixel_aspect) 
 
 void camera_c::SetEyePosition(const mat34_c &to_object) {
   eye_position.Transform(world_position, to_object);
+}
+
+void camera_c::Dump(std::ostream &out) const {
+  out << "CAMERA \"" << GetName() << "\"\n";
+  DumpPlacement(out);
+  out << "Zoom: " << zoom << '\n';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "base/lists.h"
 #include "base/strings.h"
@@ -18,6 +19,8 @@ public:
   camera_c &operator=(const camera_c &) = delete;
 
   const char *GetName() const { return name; }
+  // "CAMERA \"name\"", the placement and the zoom.
+  void Dump(std::ostream &out) const;
 
   // World position, view matrix (world to camera), view rotation and camera rotation from the
   // placement, the parent and the target.

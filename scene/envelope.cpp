@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <ostream>
 
 #include "base/error.h"
 
@@ -16,6 +17,30 @@ const char *CurrentItem() {
 }
 
 } // namespace
+
+float EaseFraction(float t, float ease_from, float ease_to) {
+  float a = ease_from, b = ease_to;
+  if (!(a > 0.0f))
+    a = 0.0f;
+  if (!(b > 0.0f))
+    b = 0.0f;
+  const float sum = a + b;
+  // Outside the segment (before the first key) the spline goes on uneased.
+  if (sum == 0.0f || !(t > 0.0f && t < 1.0f))
+    return t;
+  if (sum > 1.0f) {
+    a /= sum;
+    b /= sum;
+  }
+  // The speed is k at the middle, so that the whole segment is crossed in time 1.
+  const float k = 1.0f / (2.0f - a - b);
+  if (t < a)
+    return k / a * t * t;
+  if (b == 0.0f || t < 1.0f - b)
+    return k * (2.0f * t - a);
+  const float u = 1.0f - t;
+  return 1.0f - k / b * u * u;
+}
 
 envelope_c::envelope_c(int32_t keys_wanted, float *output_start, int32_t channels)
     : key_count(keys_wanted), output(output_start), channel_count(channels) {
@@ -80,7 +105,7 @@ void envelope_c::evaluate(float x) {
   const key_c &key0 = keys[i];
   const key_c &key1 = keys[i + 1];
   const float delta = float(int64_t(key1.frame) - key0.frame);
-  const float t = (x - float(key0.frame)) / delta;
+  const float t = EaseFraction((x - float(key0.frame)) / delta, key0.ease_from, key1.ease_to);
 
   if (key1.linear & 1) {
     for (int32_t channel = 0; channel < channel_count; channel++) {
@@ -165,4 +190,9 @@ bool frame_clock_c::Evaluate() {
     evaluated_frame = current_frame;
   }
   return running;
+}
+
+void frame_clock_c::Dump(std::ostream &out) const {
+  out << "CLOCK \"" << GetName() << "\"\nFrames: " << first_frame << " to " << last_frame
+      << "\nRate: " << rate << " frames a second\nTracks: " << functions.Count() << '\n';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "base/lists.h"
 #include "base/strings.h"
@@ -26,8 +27,16 @@ struct key_c {
   float tension = 0.0f;
   float continuity = 0.0f;
   float bias = 0.0f;
-  int32_t linear = 0; // bit 0: the segment ending at this key is a straight line
+  int32_t linear = 0;     // bit 0: the segment ending at this key is a straight line
+  float ease_to = 0.0f;   // 0..1: how slowly the segment ending at this key arrives
+  float ease_from = 0.0f; // 0..1: how slowly the segment starting at this key leaves
 };
+
+// The fraction t (0..1) of a segment, eased: the part ease_from at its start and the part
+// ease_to at its end are crossed at a speed rising from 0 (and falling to 0) at a constant
+// rate, the middle at a constant speed; eases that add up to more than 1 are scaled to 1.
+// Without eases t is unchanged.
+float EaseFraction(float t, float ease_from, float ease_to);
 
 class envelope_c : public timefunc_c {
 public:
@@ -77,6 +86,8 @@ public:
   frame_clock_c &operator=(const frame_clock_c &) = delete;
 
   const char *GetName() const { return name; }
+  // "CLOCK \"name\"", the frames, the rate and the number of time functions.
+  void Dump(std::ostream &out) const;
 
   // current frame = seconds * rate, then the end behaviour; false once the clock has reached an
   // end and stopped or jumped.

@@ -316,4 +316,12 @@ void scene_c::Dump(std::ostream &out) {
     out << '\n';
     light->Dump(out);
   }
+  for (const camera_c *camera = cameras.Head(); camera; camera = camera->Next()) {
+    out << '\n';
+    camera->Dump(out);
+  }
+  for (const frame_clock_c *clock = clocks.Head(); clock; clock = clock->Next()) {
+    out << '\n';
+    clock->Dump(out);
+  }
 }

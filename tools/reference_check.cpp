@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "files/fshell.h"
 #include "image/image.h"
+#include "image/image_preparation.h"
 #include "loaders/directory_scope.h"
 #include "loaders/gltf_document.h"
 #include "loaders/load3ds.h"
@@ -26,7 +27,6 @@
 #include "render/headless_renderer.h"
 #include "scene/scene.h"
 #include "script/script.h"
-#include "tools/image_preparation.h"
 #include "tools/tree_access.h"
 
 namespace {

@@ -5,7 +5,11 @@
 
 pedestal.3ds  the stand under the ball (ball.scn includes it): a twelve-sided slab with a
               smooth, shiny top and flat gold sides, and a warm lamp above and behind the ball
-              whose lens flare shines past its right side
+              whose lens flare shines past its right side. Its keyframer part turns the slab
+              once in 20 seconds (600 frames at 3D Studio's 30 a second, the segment; the
+              track repeats), so its flat gold sides catch the lamp in turn; the segment starts
+              at frame 0 and outlasts the ball's 10 seconds, so ball.scn's waits, which count
+              in this clock's frames, are reached as before.
 
 3D Studio files are chunks of a 16-bit identifier and a 32-bit length (header included),
 little-endian, and count z up: the engine exchanges y and z and reverses every face's corners.
@@ -113,10 +117,36 @@ def lamp():
     return chunk(0x4000, text("Lamp"), [light])
 
 
+def track(ident, keys, flags=0):
+    """A keyframer track: flags, 8 unused bytes, the key count, then each key's frame, its
+    spline flags (0: no parameters) and its values."""
+    data = struct.pack("<HIII", flags, 0, 0, len(keys))
+    for frame, values in keys:
+        data += struct.pack("<IH", frame, 0) + struct.pack("<%df" % len(values), *values)
+    return chunk(ident, data)
+
+
+def keyframer(frames=600):
+    """The slab's node: it turns about the file's z (up) a third of a revolution every third of
+    the segment (a key turns the short way, so each stays under half a revolution), the
+    rotation track flagged to repeat (2)."""
+    third = 2 * math.pi / 3
+    turns = [(0, (0.0, 0.0, 0.0, 1.0))] + [(frames * k // 3, (third, 0.0, 0.0, 1.0))
+                                            for k in (1, 2, 3)]
+    node = chunk(0xB002, children=[
+        chunk(0xB030, struct.pack("<H", 0)),
+        chunk(0xB010, text("Pedestal") + struct.pack("<HHH", 0x4000, 0, 0xFFFF)),
+        chunk(0xB013, file_point((0, 0, 0))),
+        track(0xB020, [(0, (0.0, 0.0, 0.0))]),
+        track(0xB021, turns, flags=2),
+    ])
+    return chunk(0xB000, children=[chunk(0xB008, struct.pack("<II", 0, frames)), node])
+
+
 def studio_file():
     editor = chunk(0x3D3D, children=[chunk(0x3D3E, struct.pack("<I", 3))] + materials() +
                    [pedestal(), lamp()])
-    return chunk(0x4D4D, children=[chunk(0x0002, struct.pack("<I", 3)), editor])
+    return chunk(0x4D4D, children=[chunk(0x0002, struct.pack("<I", 3)), editor, keyframer()])
 
 
 def main():

@@ -584,6 +584,54 @@ TEST_F(load3ds_f, ASpotLightIsAimedAtItsTarget) {
   EXPECT_NEAR(light.direction.z, std::sqrt(0.5f), 1e-6);
 }
 
+TEST_F(load3ds_f, CamerasAreAimedAtTheirTargetsAndZoomByTheirLens) {
+  // The file's axes: x right, y ahead, z up; the engine's: x right, y up, z ahead.
+  struct {
+    const char *what;
+    point3ds_c position, target;
+    float roll, lens;
+    float heading, pitch, bank, zoom; // radians
+  } cases[] = {
+      {"ahead, 3D Studio's 48 mm lens", {0, -10, 0}, {0, 0, 0}, 0, 48, 0, 0, 0, 48 / 13.5f},
+      {"to the right and down at 45 degrees", {0, 0, 10}, {10, 0, 0}, 0, 27, pi / 2, pi / 4, 0, 2},
+      {"behind, rolled", {0, 10, 0}, {0, 0, 0}, 30, 13.5f, pi, 0, -pi / 6, 1},
+      {"a lens of 0 keeps the default zoom", {0, -10, 0}, {0, 0, 0}, 0, 0, 0, 0, 0, 3.2f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<scene_c> scene =
+        Load(StudioFile({NamedObject("Eye", {Camera(c.position, c.target, c.roll, c.lens)})}));
+    ASSERT_EQ(scene->cameras.Count(), 1);
+    const camera_c &camera = *scene->cameras.Head();
+    EXPECT_STREQ(camera.GetName(), "Eye");
+    EXPECT_FLOAT_EQ(camera.position.x, c.position.x);
+    EXPECT_FLOAT_EQ(camera.position.y, c.position.z);
+    EXPECT_FLOAT_EQ(camera.position.z, c.position.y);
+    EXPECT_NEAR(camera.heading, c.heading, 1e-6);
+    EXPECT_NEAR(camera.pitch, c.pitch, 1e-6);
+    EXPECT_NEAR(camera.bank, c.bank, 1e-6);
+    EXPECT_FLOAT_EQ(camera.zoom, c.zoom);
+  }
+
+  // The lens rule: 48 mm on a frame 36 mm wide is 2 atan(18 / 48) = 41.1 degrees across; on
+  // the engine's 4:3 screen the half width seen at distance zoom is 4/3.
+  const float across = 2 * std::atan((4.0f / 3.0f) / load3ds_c::LensZoom(48));
+  EXPECT_NEAR(across, 2 * std::atan(18.0f / 48.0f), 1e-6);
+
+  // Cameras join in file order, so the first one shows; --dump names them with their zoom.
+  std::unique_ptr<scene_c> scene =
+      Load(StudioFile({NamedObject("Front", {Camera({0, -10, 0}, {0, 0, 0}, 0, 27)}), Triangle(),
+                       NamedObject("Back", {Camera({0, 10, 0}, {0, 0, 0}, 0, 48)})}));
+  ASSERT_EQ(scene->cameras.Count(), 2);
+  EXPECT_STREQ(scene->cameras.Head()->GetName(), "Front");
+  std::ostringstream dump;
+  scene->Dump(dump);
+  EXPECT_NE(dump.str().find("\nCAMERA \"Front\"\nPosition: 0 0 -10\nDirection: 0\xC2\xB0, "
+                            "0\xC2\xB0, 0\xC2\xB0\nZoom: 2\n\nCAMERA \"Back\"\n"),
+            std::string::npos)
+      << dump.str();
+}
+
 TEST_F(load3ds_f, WhatIsNotReadIsSteppedOver) {
   const chunk3ds_c keyframer = {0xB000, "", {{0xB00A, "header", {}}, {0xB002, "", {}}}};
   chunk3ds_c with_keyframer = StudioFile({Triangle()});
@@ -618,7 +666,7 @@ TEST_F(load3ds_f, WhatIsNotReadIsSteppedOver) {
       {"a later point list replaces the earlier",
        StudioFile({Triangle({Points({{0, 0, 0}, {1, 0, 0}})})}).Bytes(),
        "K7R|scene.3ds|Point does not exist!"},
-      {"cameras are skipped",
+      {"a camera is neither an object nor a light",
        StudioFile({NamedObject("Camera01", {{0x4700, std::string(32, '\0'), {}}}), Triangle()})
            .Bytes(),
        "1 3 1 0"},
@@ -689,6 +737,8 @@ TEST_F(load3ds_f, FilesThatDoNotHoldTogetherEndTheLoad) {
       {"a spot of 19 bytes", lamp({{0x4610, std::string(19, 0), {}}}), end_of_file},
       {"a roll of two bytes", lamp({{0x4610, std::string(20, 0), {{0x4656, "ab", {}}}}}),
        end_of_file},
+      {"a camera of 31 bytes", editor({NamedObject("Eye", {{0x4700, std::string(31, 0), {}}})}),
+       end_of_file},
       {"a light colour of two floats", lamp({{0x0010, LeFloat(1) + LeFloat(1), {}}}), end_of_file},
       {"a flare intensity of two bytes", lamp({{0x465A, "ab", {}}}), end_of_file},
       {"a group of a material not in the list",
@@ -732,6 +782,7 @@ TEST_F(load3ds_f, EveryCutOfAFileEndsInOneOfTheLoadersMessages) {
                                   {0x4610,
                                    LeFloat3(0, 0, 0) + LeFloat(20) + LeFloat(30),
                                    {{0x4656, LeFloat(10), {}}}}})}),
+      NamedObject("Eye", {Camera({0, -10, 0}, {0, 0, 0}, 5, 35, {{0x4720, LeFloat(1), {}}})}),
   });
   file.children.push_back({0xB000, "", {{0xB00A, "keys", {}}}});
   const std::string bytes = file.Bytes();

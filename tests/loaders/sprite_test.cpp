@@ -248,8 +248,9 @@ TEST(Sprite, Dump) {
   sprite.bank = kPi / 4;
   sprite.scale.Set(2, 1, 1);
   sprite.dissolve = 0.5f;
-  EXPECT_EQ(DumpOf(sprite), "SPRITE \"glow.spr\"\nAdditive\nAffected By Fog\nPosition: 1 2 3\n"
-                            "Direction: 0\xC2\xB0, 0\xC2\xB0, 45\xC2\xB0\nScale: 2 1 1\nDissolve: 0.5\n");
+  EXPECT_EQ(DumpOf(sprite),
+            "SPRITE \"glow.spr\"\nAdditive\nAffected By Fog\nPosition: 1 2 3\n"
+            "Direction: 0\xC2\xB0, 0\xC2\xB0, 45\xC2\xB0\nScale: 2 1 1\nDissolve: 0.5\n");
 }
 
 } // namespace

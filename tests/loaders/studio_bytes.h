@@ -146,6 +146,59 @@ inline chunk3ds_c Light(float x, float y, float z, std::vector<chunk3ds_c> child
   return {0x4600, LeFloat3(x, y, z), children};
 }
 
+// A camera at the position, aimed at the target, with its roll (degrees) and lens (millimetres).
+inline chunk3ds_c Camera(point3ds_c position, point3ds_c target, float roll, float lens,
+                         std::vector<chunk3ds_c> children = {}) {
+  return {0x4700,
+          LeFloat3(position.x, position.y, position.z) + LeFloat3(target.x, target.y, target.z) +
+              LeFloat(roll) + LeFloat(lens),
+          children};
+}
+
+// The keyframer part: its segment and nodes.
+inline chunk3ds_c Keyframer(uint32_t first, uint32_t last, std::vector<chunk3ds_c> nodes) {
+  nodes.insert(nodes.begin(), {0xB008, Le32(first) + Le32(last), {}});
+  return {0xB000, "", nodes};
+}
+
+// A file of the editor chunks and a keyframer part.
+inline chunk3ds_c AnimatedFile(std::vector<chunk3ds_c> editor, chunk3ds_c keyframer) {
+  chunk3ds_c file = StudioFile(editor);
+  file.children.push_back(keyframer);
+  return file;
+}
+
+// A keyframer node of the kind (0xB002 object ... 0xB007 spot): its number, its header (name,
+// flags, parent number, 0xFFFF for none), then the further children (instance, pivot, tracks).
+inline chunk3ds_c Node(uint16_t kind, uint16_t number, const std::string &name, uint16_t parent,
+                       std::vector<chunk3ds_c> children) {
+  children.insert(children.begin(),
+                  {0xB010, ZeroEnded(name) + Le16(0x4000) + Le16(0) + Le16(parent), {}});
+  children.insert(children.begin(), {0xB030, Le16(number), {}});
+  return {kind, "", children};
+}
+
+// A key of a track: its frame, its spline flags (bits 0-4: tension, continuity, bias, ease to,
+// ease from) with the parameters they announce in that order, and its values.
+struct key3ds_c {
+  uint32_t frame;
+  uint16_t spline;
+  std::vector<float> parameters;
+  std::vector<float> values;
+};
+
+inline chunk3ds_c Track(uint16_t id, const std::vector<key3ds_c> &keys, uint16_t flags = 0) {
+  std::string data = Le16(flags) + Le32(0) + Le32(0) + Le32(uint32_t(keys.size()));
+  for (const key3ds_c &key : keys) {
+    data += Le32(key.frame) + Le16(key.spline);
+    for (float parameter : key.parameters)
+      data += LeFloat(parameter);
+    for (float value : key.values)
+      data += LeFloat(value);
+  }
+  return {id, data, {}};
+}
+
 // One chunk as read back from a file: its identifier and where its body lies.
 struct read_chunk3ds_c {
   uint16_t id;

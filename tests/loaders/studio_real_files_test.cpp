@@ -132,15 +132,15 @@ protected:
 TEST_F(studio_real_files_f, FilesLoadWithTheCountsOfTheirChunks) {
   struct {
     const char *name;
-    std::string counts; // as the chunks give them
+    std::string counts;  // as the chunks give them
+    const char *objects; // the meshes, and a null object for each camera target node
   } cases[] = {
       // The cubes' sides are smoothing groups of their own: their corners are split.
-      {"RotatingCube.3DS", "Points: 30\nFaces: 12\nMaterials: 1\n"},
-      {textured, "Points: 32\nFaces: 12\nMaterials: 1\n"},
-      // Its camera is skipped, and so is the keyframer with the camera's roll.
-      {"CameraRollAnim.3ds", "Points: 30\nFaces: 12\nMaterials: 1\n"},
+      {"RotatingCube.3DS", "Points: 30\nFaces: 12\nMaterials: 1\n", "Objects: 1\n"},
+      {textured, "Points: 32\nFaces: 12\nMaterials: 1\n", "Objects: 1\n"},
+      {"CameraRollAnim.3ds", "Points: 30\nFaces: 12\nMaterials: 1\n", "Objects: 2\n"},
       // No smoothing groups: every face at a point shares its normal.
-      {"fels.3ds", "Points: 386\nFaces: 768\nMaterials: 1\n"},
+      {"fels.3ds", "Points: 386\nFaces: 768\nMaterials: 1\n", "Objects: 1\n"},
   };
   demo.Write(picture, ReadFileBytes(models + picture));
   for (const auto &c : cases)
@@ -160,7 +160,7 @@ TEST_F(studio_real_files_f, FilesLoadWithTheCountsOfTheirChunks) {
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output.rfind("SCENE \"" + std::string(c.name) + "\"\n", 0), 0u);
-    EXPECT_TRUE(Has(result.output, "Objects: 1\n" + c.counts + "Lights: 0\n")) << result.output;
+    EXPECT_TRUE(Has(result.output, c.objects + c.counts + "Lights: 0\n")) << result.output;
   }
   // The map, named TEST.PNG, is found in the archive as test.png.
   EXPECT_TRUE(Has(demo.Dump(textured).output, "Smoothing\nColor Map\nDiffusion: 1\n"));
