@@ -175,8 +175,9 @@ TEST_F(flare_f, RotationTurnsThePictureInsideItsStretch) {
 
 TEST_F(flare_f, Dump) {
   light.position.Set(1.0f, 2.0f, 3.0f);
-  EXPECT_EQ(DumpOf(flare), "FLARE \"Sun\"\nPosition: 1 2 3\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
-                           "Intensity: 1\n");
+  EXPECT_EQ(DumpOf(flare),
+            "FLARE \"Sun\"\nPosition: 1 2 3\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
+            "Intensity: 1\n");
   flare.item_flags |= flare_c::FLARE_FADE_WITH_DISTANCE | flare_c::FLARE_FADE_BEHIND_OBJECTS |
                       flare_c::FLARE_FADE_IN_FOG | flare_c::FLARE_GLOW_BEHIND_OBJECTS;
   flare.dissolve = 0.25f;

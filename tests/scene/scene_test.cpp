@@ -468,13 +468,14 @@ TEST(Scene, CountsAndDump) {
   EXPECT_EQ(scene.CountPoints(), 7);
   EXPECT_EQ(scene.CountFaces(), 3);
   EXPECT_EQ(scene.CountMaterials(), 2);
-  EXPECT_EQ(DumpOf(scene), "SCENE \"Stage\"\nPosition: 0 0 0\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
-                           "Minimum Corner: -1 -1 -1\nMaximum Corner: 1 1 1\nCenter: 0 0 0\n"
-                           "Extent: 2x2x2\n"
-                           "Objects: 3\nPoints: 7\nFaces: 3\nMaterials: 2\nLights: 1\n"
-                           "PROCESS \"Fade\"\nPROCESS \"Glow\"\n" +
-                               ("\n" + DumpOf(*small)) + ("\n" + DumpOf(*large)) +
-                               ("\n" + DumpOf(*null_object)) + ("\n" + DumpOf(*lamp)));
+  EXPECT_EQ(DumpOf(scene),
+            "SCENE \"Stage\"\nPosition: 0 0 0\nDirection: 0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0\n"
+            "Minimum Corner: -1 -1 -1\nMaximum Corner: 1 1 1\nCenter: 0 0 0\n"
+            "Extent: 2x2x2\n"
+            "Objects: 3\nPoints: 7\nFaces: 3\nMaterials: 2\nLights: 1\n"
+            "PROCESS \"Fade\"\nPROCESS \"Glow\"\n" +
+                ("\n" + DumpOf(*small)) + ("\n" + DumpOf(*large)) + ("\n" + DumpOf(*null_object)) +
+                ("\n" + DumpOf(*lamp)));
 }
 
 } // namespace
