@@ -12,9 +12,9 @@ bool ShowsWindows(const char *driver) {
 } // namespace
 
 bool StartVideo() {
-  // A busy X server now and then refuses a connection; tries over ten seconds ride that out
-  // (half a second, then two, proved too short on a loaded machine).
-  for (int attempt = 0; attempt < 100; attempt++) {
+  // A busy X server now and then refuses a connection; tries over two seconds ride that out
+  // (half a second proved too short on a loaded machine).
+  for (int attempt = 0; attempt < 20; attempt++) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       if (ShowsWindows(SDL_GetCurrentVideoDriver()))
         return true;

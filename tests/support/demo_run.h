@@ -92,21 +92,14 @@ public:
   // it keys with xdotool).
   player_result_c Run(const std::string &environment = "", const std::string &driver = "") {
     std::string script = "cd \"$(dirname \"$0\")\"\n"
-                         // A server that ends before it names its display (now and then on a
-                         // busy machine) is started again; its complaints go into xvfb.txt.
+                         // An earlier run's file goes first: the shell empties it for the server
+                         // in the background, so its old number could be read before that.
+                         "rm -f display.txt\n"
+                         "Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
+                         "2>/dev/null &\n"
+                         "XVFB=$!\n"
                          "trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null' EXIT\n"
-                         "for try in 1 2 3; do\n"
-                         "  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display.txt "
-                         "2>>xvfb.txt &\n"
-                         "  XVFB=$!\n"
-                         "  for i in $(seq 400); do\n"
-                         "    [ -s display.txt ] && break\n"
-                         "    kill -0 $XVFB 2>/dev/null || break\n"
-                         "    sleep 0.05\n"
-                         "  done\n"
-                         "  [ -s display.txt ] && break\n"
-                         "  kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null\n"
-                         "done\n"
+                         "for i in $(seq 400); do [ -s display.txt ] && break; sleep 0.05; done\n"
                          "export DISPLAY=:$(cat display.txt)\n";
     if (window_manager)
       script += start_window_manager;
