@@ -88,6 +88,25 @@ std::string ReadPath(const char *name, bool warn) {
   FatalError(module, name, "Unable to write file!");
 }
 
+// Writes all of the bytes, at the offset from the start, or at the file's position (which moves
+// past them) when the offset is negative; a failure is fatal.
+void WriteAll(int handle, const char *name, const void *buffer, int32_t count, int64_t offset) {
+  int32_t done = 0;
+  while (done < count) {
+    const char *from = static_cast<const char *>(buffer) + done;
+    const size_t left = size_t(count - done);
+    ssize_t n = offset < 0 ? ::write(handle, from, left)
+                           : ::pwrite(handle, from, left, off_t(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      WriteFailed(name);
+    if (n == 0)
+      FatalError(module, name, "Disk full!");
+    done += int32_t(n);
+  }
+}
+
 // Ends with the message for errno after a failed open: a missing file or folder, refused
 // access and too many open files read alike both ways; the rest differ by direction.
 [[noreturn]] void OpenFailed(const char *name, const char *missing, const char *other) {
@@ -145,33 +164,12 @@ int32_t llfile_c::Read(void *buffer, int32_t count) {
 }
 
 int32_t llfile_c::Write(const void *buffer, int32_t count) {
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(handle, static_cast<const char *>(buffer) + done, size_t(count - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      WriteFailed(name);
-    if (n == 0)
-      FatalError(module, name, "Disk full!");
-    done += int32_t(n);
-  }
-  return done;
+  WriteAll(handle, name, buffer, count, -1);
+  return count;
 }
 
 void llfile_c::WriteAt(int64_t offset, const void *buffer, int32_t count) {
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(handle, static_cast<const char *>(buffer) + done, size_t(count - done),
-                         off_t(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      WriteFailed(name);
-    if (n == 0)
-      FatalError(module, name, "Disk full!");
-    done += int32_t(n);
-  }
+  WriteAll(handle, name, buffer, count, offset);
 }
 
 void llfile_c::Close() {
