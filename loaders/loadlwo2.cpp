@@ -32,7 +32,7 @@ bool loadlwo2_c::check_header(const uint8_t *data, size_t size) {
 
 mesh_c *loadlwo2_c::Load(const ifsfile_c &file, renderer_c *renderer) {
   loadlwo2_c loader(file, renderer);
-  if (std::memcmp(file.GetData() + 8, "LWO3", 4) == 0)
+  if (file.GetSize() >= 12 && std::memcmp(file.GetData() + 8, "LWO3", 4) == 0)
     loader.Error("LWO3 objects not supported!");
   std::unique_ptr<mesh_c> mesh(new mesh_c(file.GetPath()));
   loader.Parse();
