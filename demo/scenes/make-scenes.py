@@ -65,7 +65,7 @@ def crate():
         "LoadObject crate.lwo",
         "LoadObject flag.lwo",
         "LoadObject star.lwo",
-        "ObjectPosition star.lwo " + vector(2.0, 1.0, 0.5),
+        "ObjectPosition star.lwo " + vector(-2.2, 1.2, 0.5),
         "ObjectSize star.lwo " + vector(0.7, 0.7, 0.7),
         "ObjectPosition flag.lwo " + vector(0, 0.2, 3),
         "ObjectSize flag.lwo " + vector(2.5, 2.5, 1),
