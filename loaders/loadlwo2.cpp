@@ -180,10 +180,6 @@ void loadlwo2_c::ReadUvMap(reader_c chunk, bool per_polygon) {
     return;
   uv_map_c &map = uv_maps[name];
   const size_t layer_points = positions.size() - layer_first_point;
-  if (map.point_uv.size() < positions.size()) {
-    map.point_uv.resize(positions.size());
-    map.point_has.resize(positions.size());
-  }
   while (chunk.Left() > 0) {
     const uint32_t point = Index(chunk);
     const uint32_t polygon = per_polygon ? Index(chunk) : 0;
@@ -195,7 +191,6 @@ void loadlwo2_c::ReadUvMap(reader_c chunk, bool per_polygon) {
     const uint32_t global_point = uint32_t(layer_first_point + point);
     if (!per_polygon) {
       map.point_uv[global_point] = uv;
-      map.point_has[global_point] = 1;
       continue;
     }
     if (!last_polygons_kept)
@@ -224,18 +219,16 @@ void loadlwo2_c::ReadClip(reader_c chunk) {
 uint32_t loadlwo2_c::SurfaceOfTag(uint32_t tag) {
   if (tag_surface.size() < tags.size())
     tag_surface.resize(tags.size(), -1);
-  if (tag_surface[tag] < 0) {
-    // A surface of that name may have been described before any polygon used it.
-    int32_t found = -1;
-    for (size_t k = 1; k < surfaces.size(); k++)
-      if (surfaces[k].name == tags[tag])
-        found = int32_t(k);
-    if (found < 0) {
-      found = int32_t(surfaces.size());
-      surfaces.emplace_back();
-      surfaces.back().name = tags[tag];
-    }
-    tag_surface[tag] = found;
-  }
+  if (tag_surface[tag] < 0)
+    tag_surface[tag] = int32_t(SurfaceNamed(tags[tag]));
   return uint32_t(tag_surface[tag]);
+}
+
+uint32_t loadlwo2_c::SurfaceNamed(const std::string &name) {
+  const auto found = surface_numbers.emplace(name, uint32_t(surfaces.size()));
+  if (found.second) {
+    surfaces.emplace_back();
+    surfaces.back().name = name;
+  }
+  return found.first->second;
 }

@@ -83,8 +83,7 @@ private:
   // The coordinates of one "TXUV" map: per point, and per corner of a polygon (keyed by the
   // global polygon and point numbers).
   struct uv_map_c {
-    std::vector<mapcoord_c> point_uv;
-    std::vector<uint8_t> point_has;
+    std::map<uint32_t, mapcoord_c> point_uv;
     std::map<std::pair<uint32_t, uint32_t>, mapcoord_c> corner_uv;
   };
 
@@ -109,15 +108,17 @@ private:
   // loadlwo2_mesh.cpp: the polygons grouped by surface, triangulated, their points split and
   // numbered, and the elements built.
   void BuildMesh(mesh_c &mesh);
-  // The surface of a tag, made (undescribed) when first asked for.
+  // The surface of a tag, or of a name, made (undescribed) when first asked for.
   uint32_t SurfaceOfTag(uint32_t tag);
+  uint32_t SurfaceNamed(const std::string &name);
 
   const ifsfile_c &file;
   renderer_c *renderer;
   std::vector<std::string> tags;
-  std::vector<surface_c> surfaces;       // the default surface first
-  std::vector<int32_t> tag_surface;      // per tag, its surface or -1 before it is needed
-  std::map<uint32_t, std::string> clips; // clip index to image name
+  std::vector<surface_c> surfaces;                 // the default surface first
+  std::map<std::string, uint32_t> surface_numbers; // the others by name
+  std::vector<int32_t> tag_surface;                // per tag, its surface or -1 before it is needed
+  std::map<uint32_t, std::string> clips;           // clip index to image name
 
   std::vector<vec3_c> positions; // every layer's points
   size_t layer_first_point = 0;  // of the last "PNTS"

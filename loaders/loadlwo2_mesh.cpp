@@ -13,6 +13,10 @@
 
 namespace {
 
+// The most faces at one point whose normals a smoothed corner compares its own with; beyond
+// them, as many corners as faces would make the comparisons grow with their square.
+const uint32_t most_compared = 256;
+
 uint32_t Bits(float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -78,6 +82,9 @@ void loadlwo2_c::BuildMesh(mesh_c &mesh) {
   ear_clipping_c clipping;
   std::vector<ear_clipping_c::point_c> outline;
   std::vector<int32_t> cut;
+  // Per point, the surface whose normal over all its faces there is kept, and that normal.
+  std::vector<uint32_t> whole_for(positions.size(), UINT32_MAX);
+  std::vector<vec3_c> whole_normal(positions.size());
   int32_t total = 0;
   for (size_t k = 0; k < surfaces.size(); k++) {
     const surface_c &surface = surfaces[k];
@@ -87,17 +94,22 @@ void loadlwo2_c::BuildMesh(mesh_c &mesh) {
     const auto uv_map = surface.uv ? uv_maps.find(surface.uv_map) : uv_maps.end();
     std::map<point_key_t, int32_t> numbers;
 
-    // The mesh point of a corner of polygon p, made when first met.
-    const auto mesh_point = [&](uint32_t p, uint32_t point, mapcoord_c &uv) {
-      // Faces of the surface around the point within the smoothing angle of this one (all of
-      // them when it is not smoothed); a point of lines only points away from the origin.
+    // The normal of a corner of polygon p at the point: the faces of the surface there within
+    // the smoothing angle of p. A corner of a flat surface or of a line takes every face of the
+    // surface there, computed once a point; so does a smoothed corner whose point has more
+    // faces than are compared pair by pair. A point of lines alone points away from the origin.
+    const auto corner_normal = [&](uint32_t p, uint32_t point) {
+      const uint32_t first = adjacent_start[point], end = adjacent_start[point + 1];
+      const bool compared =
+          smoothed && polygons[p].corner_count >= 3 && end - first <= most_compared;
+      if (!compared && whole_for[point] == k)
+        return whole_normal[point];
       vec3_c normal;
       bool faced = false;
-      for (uint32_t a = adjacent_start[point]; a < adjacent_start[point + 1]; a++) {
+      for (uint32_t a = first; a < end; a++) {
         const uint32_t q = adjacent[a];
         if (polygons[q].surface == k &&
-            (!smoothed || polygons[p].corner_count < 3 ||
-             Dot(face_normals[p], face_normals[q]) >= smoothing_cosine)) {
+            (!compared || Dot(face_normals[p], face_normals[q]) >= smoothing_cosine)) {
           normal.Add(face_normals[q]);
           faced = true;
         }
@@ -105,14 +117,24 @@ void loadlwo2_c::BuildMesh(mesh_c &mesh) {
       if (!faced)
         normal = positions[point];
       NormalizeOrKeepZero(normal);
+      if (!compared) {
+        whole_for[point] = uint32_t(k);
+        whole_normal[point] = normal;
+      }
+      return normal;
+    };
+
+    // The mesh point of a corner of polygon p, made when first met.
+    const auto mesh_point = [&](uint32_t p, uint32_t point, mapcoord_c &uv) {
+      const vec3_c normal = corner_normal(p, point);
       if (uv_map != uv_maps.end()) {
         // LightWave's v runs up the image, the engine's down.
         const uv_map_c &map = uv_map->second;
         const auto corner = map.corner_uv.find({p, point});
         if (corner != map.corner_uv.end())
           uv = corner->second;
-        else if (point < map.point_uv.size() && map.point_has[point])
-          uv = map.point_uv[point];
+        else if (const auto at = map.point_uv.find(point); at != map.point_uv.end())
+          uv = at->second;
         uv.v = 1.0f - uv.v;
       }
       const point_key_t key{point,          Bits(uv.u),     Bits(uv.v),

@@ -77,28 +77,22 @@ void loadlwo2_c::ReadSurface(reader_c chunk) {
   const std::string name = chunk.PaddedName();
   const std::string source = chunk.PaddedName();
   // A surface of the name takes the description; one that no tag names yet waits for its tag.
-  size_t k = 1;
-  while (k < surfaces.size() && surfaces[k].name != name)
-    k++;
-  if (k == surfaces.size()) {
-    surfaces.emplace_back();
-    surfaces.back().name = name;
+  const uint32_t k = SurfaceNamed(name);
+  // The source surface, described before, is the base the description changes.
+  const auto base = surface_numbers.find(source);
+  if (base != surface_numbers.end() && base->second != k && surfaces[base->second].described) {
+    material_c &to = surfaces[k].material;
+    const material_c &from = surfaces[base->second].material;
+    to.color = from.color;
+    to.luminosity = from.luminosity;
+    to.diffusion = from.diffusion;
+    to.specularity = from.specularity;
+    to.glossiness = from.glossiness;
+    to.reflection = from.reflection;
+    to.transparency = from.transparency;
+    to.flags = from.flags;
+    surfaces[k].smoothing_angle = surfaces[base->second].smoothing_angle;
   }
-  // The source surface is the base the description changes.
-  for (size_t j = 1; j < surfaces.size(); j++)
-    if (j != k && surfaces[j].described && surfaces[j].name == source) {
-      material_c &to = surfaces[k].material;
-      const material_c &from = surfaces[j].material;
-      to.color = from.color;
-      to.luminosity = from.luminosity;
-      to.diffusion = from.diffusion;
-      to.specularity = from.specularity;
-      to.glossiness = from.glossiness;
-      to.reflection = from.reflection;
-      to.transparency = from.transparency;
-      to.flags = from.flags;
-      surfaces[k].smoothing_angle = surfaces[j].smoothing_angle;
-    }
   surface_c &surface = surfaces[k];
   surface.described = true;
   material_c &material = surface.material;

@@ -252,6 +252,24 @@ TEST_F(loadlwo2_f, TheSmoothingAngleSplitsPointsAtCreases) {
   }
 }
 
+TEST_F(loadlwo2_f, APointOfVeryManyFacesIsSmoothedOverAllOfThem) {
+  // A cone of n faces around its apex, smoothed within a hundredth of a radian: every corner
+  // keeps its own face's normal, so each face has its own apex and each base point is two,
+  // until the apex has more faces than are compared pair by pair (256): then it is one point.
+  for (const auto &[faces, points] : {std::pair{200, 600}, std::pair{300, 601}}) {
+    SCOPED_TRACE(faces);
+    std::vector<lwo_point_c> cone = {{0, 0, 1}};
+    std::vector<std::vector<uint32_t>> fan;
+    for (int i = 0; i < faces; i++) {
+      const double angle = 6.283185307179586 * i / faces;
+      cone.push_back({float(std::cos(angle)), float(std::sin(angle)), 0});
+      fan.push_back({0, uint32_t(1 + (i + 1) % faces), uint32_t(1 + i)});
+    }
+    std::unique_ptr<mesh_c> mesh = Load(SkinObject(cone, fan, SubChunk("SMAN", BeFloat(0.01f))));
+    EXPECT_EQ(mesh->point_count, points);
+  }
+}
+
 TEST_F(loadlwo2_f, TextureCoordinatesComeFromTheNamedMapAndSplitPoints) {
   // Per point from "VMAP"; the second face gives its corner at point 1 its own from "VMAD". The
   // map of another name is not the surface's. LightWave's v runs up, the engine's down.
