@@ -203,6 +203,7 @@ void loadlwo2_c::ReadUvMap(reader_c chunk, bool per_polygon) {
 
 void loadlwo2_c::ReadClip(reader_c chunk) {
   const uint32_t index = chunk.U32();
+  clips[index].clear(); // a clip that is no still (a sequence, a movie) gives no picture
   uint32_t id;
   reader_c data;
   while (chunk.NextChunk(2, id, data))

@@ -34,7 +34,8 @@ class renderer_c;
 // cylindrical, spherical and cubic projections with their axis, centre, size and rotation
 // through the engine's texture mapping, or the texture coordinates of the named "TXUV" map
 // (per point, "VMAP", and per polygon corner, "VMAD"); the image is the still of the clip it
-// names. Whatever else a chunk or sub-chunk holds is stepped over by its size.
+// names (a clip of another kind leaves the surface its colour). Whatever else a chunk or sub-chunk
+// holds is stepped over by its size.
 //
 // Errors are fatal with module "K7R" and the file's full name as item (the surface name for a
 // surface's own errors), in the messages of the LightWave 5 loader: a chunk, sub-chunk, name,

@@ -234,8 +234,9 @@ void loadlwo2_c::AcquireMaps() {
       const auto clip = clips.find(surface.clip);
       if (clip == clips.end())
         Error(surface.name.c_str(), "Index out of range!");
-      material.color_map.reset(new (std::nothrow) image_map_c(
-          renderer, clip->second.c_str(), nullptr, true, true, surface.filtering, false));
+      if (!clip->second.empty())
+        material.color_map.reset(new (std::nothrow) image_map_c(
+            renderer, clip->second.c_str(), nullptr, true, true, surface.filtering, false));
     }
     if (material.HasFlag(material_c::MATERIAL_SMOOTHING) && material.specularity != 0.0f &&
         (renderer->quality_flags & renderer_c::QUALITY_SPECULAR_MAPS))

@@ -282,6 +282,10 @@ TEST_F(loadlwo2_f, TextureCoordinatesComeFromTheNamedMapAndSplitPoints) {
   std::unique_ptr<mesh_c> mesh = Load(SkinObject(fold, fold_faces, block, maps));
   mesh_c::tri_mesh_c &tri = TriMesh(*mesh);
   EXPECT_NE(tri.material.color_map, nullptr);
+  // A clip of an image sequence has no still: the surface keeps its colour.
+  const std::string sequence = Chunk("CLIP", Be32(1) + SubChunk("ISEQ", Be16(0) + Name("s")));
+  std::unique_ptr<mesh_c> unmapped = Load(SkinObject(fold, fold_faces, block, sequence));
+  EXPECT_EQ(TriMesh(*unmapped).material.color_map, nullptr);
   EXPECT_EQ(mesh->point_count, 7); // point 1 twice
   // Triangles 0 and 1 are the first face's, 2 and 3 the second's; corners are told by place.
   const float uv[6][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0.5f, 1}, {0.5f, 0}};
