@@ -300,6 +300,39 @@ TEST_F(load3ds_keyframer_f, NodesPlaceMeshesByPivotParentsAndInstances) {
   ExpectPoint(vec3_c().Transform(copy->world_matrix), vec3_c(1, 8, 2));
 }
 
+TEST_F(load3ds_keyframer_f, AMirroredMeshKeepsItsFacesTurnedOutward) {
+  // The mirror tool leaves a local matrix that mirrors x, and a node that scales x by -1.
+  const chunk3ds_c mirror = {
+      0x4160, LeFloat3(-1, 0, 0) + LeFloat3(0, 1, 0) + LeFloat3(0, 0, 1) + LeFloat3(0, 0, 0), {}};
+  const chunk3ds_c keyframer =
+      Keyframer(0, 10, {Node(0xB002, 0, "Tri", none, {Track(0xB022, {{0, 0, {}, {-1, 1, 1}}})})});
+  // The face where it stands, from the same triangle without a node.
+  const std::unique_ptr<scene_c> still = Load(AnimatedFile({Triangle()}, Keyframer(0, 10, {})));
+  const mesh_c::triangle_c &expected =
+      dynamic_cast<mesh_c &>(*still->objects.Head()).elements.Head()->AsTriMesh()->triangles[0];
+
+  std::unique_ptr<scene_c> scene = Load(AnimatedFile({Triangle({mirror})}, keyframer));
+  scene->UpdateItems(nullptr, nullptr);
+  mesh_c &tri = dynamic_cast<mesh_c &>(*scene->objects.Head());
+  const mesh_c::triangle_c &face = tri.elements.Head()->AsTriMesh()->triangles[0];
+  mat34_c linear = tri.world_matrix;
+  linear.m[9] = linear.m[10] = linear.m[11] = 0;
+  ExpectPoint(vec3_c(face.normal).Transform(linear), expected.normal);
+  // The same corners, placed (their order differs: the winding of the mesh's own copy is the
+  // reverse).
+  auto rounded = [](const vec3_c &p) {
+    return std::vector<float>{std::round(p.x * 1e4f), std::round(p.y * 1e4f),
+                              std::round(p.z * 1e4f)};
+  };
+  std::set<std::vector<float>> placed_corners, expected_corners;
+  for (int corner = 0; corner < 3; corner++) {
+    placed_corners.insert(
+        rounded(vec3_c(face.corners[corner].point->position).Transform(tri.world_matrix)));
+    expected_corners.insert(rounded(expected.corners[corner].point->position));
+  }
+  EXPECT_EQ(placed_corners, expected_corners);
+}
+
 TEST_F(load3ds_keyframer_f, CamerasFollowTheirTargetNodesOnTheClock) {
   const chunk3ds_c keyframer =
       Keyframer(0, 20,
