@@ -46,7 +46,7 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
     std::string picture;
   } cases[] = {
       {"a LightWave scene of a version the player does not read", "scene.lws",
-       "LWSC\n5\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
+       "LWSC\n6\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
       {"a picture that does not decode", "scene.scn", "SCENE\nLoadObject ball.lwo\n", broken_png},
       {"a command the player does not know", "scene.scn", "SCENE\nLoadObject ball.lwo\nFly 3\n",
        PngBytes(4, 4, 3)},
@@ -82,14 +82,15 @@ TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
   demo.Write("ball.lwo", TexturedObject("skin.png"));
   demo.Write("skin.png", PngBytes(4, 4, 3));
   demo.Write("spare.png", PngBytes(4, 4, 3)); // readable: nothing to say
-  demo.Write("old\\scene.lws", "LWSC\n5\n");
+  demo.Write("old\\scene.lws", "LWSC\n6\n");
   demo.Write("old\\broken.png", broken_png);
   demo.Write("notes.txt", "to do");
   const zar_result_c packed = PackPrepared(demo);
   EXPECT_EQ(packed.status, 0) << packed.errors;
   EXPECT_EQ(packed.errors,
             "zar: warning: old\\scene.lws: not reached from k-vale.dem, and the engine cannot read "
-            "it: *** K7R Error [old\\scene.lws]: Invalid file version!\n"
+            "it: *** K7R Error [old\\scene.lws]: Invalid file version 6 (LightWave scenes of "
+            "versions 1 to 5 are read)!\n"
             "zar: warning: notes.txt: not reached from k-vale.dem, and of no format the engine "
             "reads\n"
             "zar: warning: old\\broken.png: not reached from k-vale.dem, and the engine cannot "
