@@ -745,6 +745,16 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
        if (fog_c *fog = l.scene.GetFog())
          l.Value(fog->max_distance, 1.0f);
      }},
+    {"FogMinDistance",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->min_distance, 1.0f);
+     }},
+    {"FogMaxDistance",
+     [](loadlws_c &l) {
+       if (fog_c *fog = l.scene.GetFog())
+         l.Value(fog->max_distance, 1.0f);
+     }},
     {"FogMinAmount",
      [](loadlws_c &l) {
        if (fog_c *fog = l.scene.GetFog())

@@ -198,6 +198,7 @@ TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
 
 TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
   Load(4, "LastFrame 60\nAmbientColor 0.5 0.25 1\nAmbientIntensity 0.125\n"
+          "FogType 1\nFogMinDistance 2\nFogMaxDistance 12\n"
           "AddLight 20000000\nLightName Spot\nLightColor 1 0.5 0\nLightIntensity 0.75\n"
           "LightType 2\nLightConeAngle 30\nLightFalloffType 1\nLightRange 9\n"
           "AddLight 20000001\nLightName Area\nLightType 4\n"
@@ -205,6 +206,9 @@ TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
               Block(0, "  Key 1 0 3 0 0 0 0 0 0\n  Key 0 1 3 0 0 0 0 0 0\n").substr(10));
   EXPECT_EQ(scene.ambient_color.y, 0.25f);
   EXPECT_EQ(scene.ambient_intensity, 0.125f);
+  ASSERT_NE(scene.GetFog(), nullptr);
+  EXPECT_EQ(scene.GetFog()->min_distance, 2.0f);
+  EXPECT_EQ(scene.GetFog()->max_distance, 12.0f);
   std::vector<light_c *> lights;
   for (light_c *light = scene.lights.Head(); light; light = light->Next())
     lights.push_back(light);
