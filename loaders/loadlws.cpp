@@ -519,7 +519,6 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     // The scene's light.
     {"AmbientColor", [](loadlws_c &l) { l.Color(&l.scene.ambient_color.x); }},
     {"AmbIntensity", [](loadlws_c &l) { l.Value(l.scene.ambient_intensity, 1.0f); }},
-    {"AmbientIntensity", [](loadlws_c &l) { l.Value(l.scene.ambient_intensity, 1.0f); }},
     {"GlobalFlareIntensity", [](loadlws_c &l) { l.Value(l.scene.flare_intensity, 1.0f); }},
     {"EnableLensFlare",
      [](loadlws_c &l) {
@@ -556,11 +555,6 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
        if (light_c *light = l.CurrentLight())
          l.Value(light->intensity, 1.0f);
      }},
-    {"LightIntensity",
-     [](loadlws_c &l) {
-       if (light_c *light = l.CurrentLight())
-         l.Value(light->intensity, 1.0f);
-     }},
     {"NoDiffuse",
      [](loadlws_c &l) {
        if (l.Integer() != 0 && l.CurrentLight())
@@ -581,22 +575,12 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
        if (l.Integer() != 0 && l.CurrentLight())
          l.CurrentLight()->flags |= light_c::LIGHT_FALLOFF;
      }},
-    {"LightFalloffType",
-     [](loadlws_c &l) {
-       if (l.Integer() != 0 && l.CurrentLight())
-         l.CurrentLight()->flags |= light_c::LIGHT_FALLOFF;
-     }},
     {"LightRange",
      [](loadlws_c &l) {
        if (light_c *light = l.CurrentLight(); light && (light->flags & light_c::LIGHT_FALLOFF))
          l.Value(light->range, 1.0f);
      }},
     {"ConeAngle",
-     [](loadlws_c &l) {
-       if (light_c *light = l.CurrentLight())
-         l.Value(light->cone_angle, degree_scale);
-     }},
-    {"LightConeAngle",
      [](loadlws_c &l) {
        if (light_c *light = l.CurrentLight())
          l.Value(light->cone_angle, degree_scale);
@@ -745,16 +729,6 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
        if (fog_c *fog = l.scene.GetFog())
          l.Value(fog->max_distance, 1.0f);
      }},
-    {"FogMinDistance",
-     [](loadlws_c &l) {
-       if (fog_c *fog = l.scene.GetFog())
-         l.Value(fog->min_distance, 1.0f);
-     }},
-    {"FogMaxDistance",
-     [](loadlws_c &l) {
-       if (fog_c *fog = l.scene.GetFog())
-         l.Value(fog->max_distance, 1.0f);
-     }},
     {"FogMinAmount",
      [](loadlws_c &l) {
        if (fog_c *fog = l.scene.GetFog())
@@ -777,7 +751,17 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
      }},
 };
 
+// Keywords of later versions that mean what a version-1 keyword means.
+const std::pair<std::string_view, std::string_view> renamed_keywords[] = {
+    {"AmbientIntensity", "AmbIntensity"}, {"LightIntensity", "LgtIntensity"},
+    {"LightConeAngle", "ConeAngle"},      {"LightFalloffType", "LightFalloff"},
+    {"FogMinDistance", "FogMinDist"},     {"FogMaxDistance", "FogMaxDist"},
+};
+
 void loadlws_c::Keyword(std::string_view word) {
+  for (const auto &[later, first] : renamed_keywords)
+    if (word == later)
+      word = first;
   const auto *entry =
       std::find_if(std::begin(keywords), std::end(keywords),
                    [&](const keyword_c &candidate) { return word == candidate.name; });
