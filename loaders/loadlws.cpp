@@ -79,6 +79,26 @@ bool loadlws_c::check_header(const ifsfile_c &file) {
   return words.Next(word) && word == "LWSC";
 }
 
+std::vector<std::string> loadlws_c::ObjectFiles(const ifsfile_c &file) {
+  std::vector<std::string> names;
+  lws_words_c words(file.GetData(), size_t(file.GetSize()));
+  std::string_view word;
+  if (!words.Next(word) || word != "LWSC" || !words.Next(word))
+    return names;
+  const int32_t version = int32_t(std::strtol(std::string(word).c_str(), nullptr, 10));
+  while (words.Next(word)) {
+    const bool layer = word == "LoadObjectLayer";
+    if (!layer && word != "LoadObject")
+      continue;
+    if (layer && !words.Next(word))
+      break; // the layer number
+    std::string name = ReadName(words, version);
+    if (!name.empty())
+      names.push_back(std::move(name));
+  }
+  return names;
+}
+
 void loadlws_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer) {
   loadlws_c loader(*file, scene, renderer);
   loader.Load();
@@ -139,11 +159,18 @@ double loadlws_c::SecondsAsFrame() {
 }
 
 std::string loadlws_c::Name() {
-  if (version == 1)
-    return std::string(Word());
-  std::string_view name = words.RestOfLine();
+  std::string name = ReadName(words, version);
   if (name.empty())
-    return std::string(Word());
+    Error(end_of_file);
+  return name;
+}
+
+std::string loadlws_c::ReadName(lws_words_c &words, int32_t version) {
+  std::string_view name;
+  if (version != 1)
+    name = words.RestOfLine();
+  if (name.empty())
+    return words.Next(name) ? std::string(name) : std::string();
   const std::string_view id = name.substr(0, 8);
   if (name.size() > 9 && std::isspace(static_cast<unsigned char>(name[8])) &&
       std::all_of(id.begin(), id.end(),

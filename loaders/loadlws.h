@@ -43,6 +43,9 @@ class loadlws_c : public error_c {
 public:
   // The first word of the file is exactly "LWSC".
   static bool check_header(const ifsfile_c &file);
+  // The object files that "LoadObject" and "LoadObjectLayer" name, in file order, read as Load
+  // reads them (for the tools that follow a scene's references without loading it).
+  static std::vector<std::string> ObjectFiles(const ifsfile_c &file);
   // Loads the file into the scene. Without a renderer, lens flares get no picture and are left
   // out of the scene.
   static void Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
@@ -112,8 +115,10 @@ private:
   // "LoadObjectLayer": the layer, an item id on later versions, the file.
   void LoadObjectLayer();
   // The name of a file or an item: one word in version 1, the rest of the line later, without
-  // the item id (eight hex digits) that later versions put before it.
+  // the item id (eight hex digits) that later versions put before it; empty at the end of the
+  // text, which Name reports.
   std::string Name();
+  static std::string ReadName(lws_words_c &words, int32_t version);
   object_c *FindObject(int32_t number) const;
   // An item id: the item kind in its top hex digit (1 object, 2 light, 3 camera, 4 bone), the
   // item's number from 0 below it. Objects and lights; null for the rest, which the engine does

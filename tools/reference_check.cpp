@@ -21,7 +21,6 @@
 #include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
-#include "loaders/lws_words.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
 #include "render/headless_renderer.h"
@@ -251,11 +250,8 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 // directory.
 void reference_walk_c::LightWaveScene(file_t &file) {
   const std::string path = file->GetPath();
-  lws_words_c words(file->GetData(), size_t(file->GetSize()));
-  std::string_view word;
-  while (words.Next(word))
-    if (word == "LoadObject" && words.Next(word))
-      Item(std::string(word).c_str(), path);
+  for (const std::string &name : loadlws_c::ObjectFiles(*file))
+    Item(name.c_str(), path);
   // Once nothing is missing, the file goes through the player's own loader, which refuses what
   // the player would refuse (a version it does not read, a value the file ends inside).
   if (access.missing.empty())
