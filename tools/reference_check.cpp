@@ -20,7 +20,6 @@
 #include "loaders/loadgltf.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
-#include "loaders/lws_words.h"
 #include "loaders/open_item.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
@@ -76,7 +75,7 @@ public:
   // The demo script's music and its renderers' scenes; nothing when the tree has no script.
   void DemoScript();
   // Every content file that nothing reached, scenes first so that what they load counts as
-  // reached from them.
+  // reached from them. A scene the engine refuses ends the walk with its fatal error.
   void Unreached(const std::vector<source_file_c> &files);
   const std::string &GetWarnings() const { return warnings; }
 
@@ -251,11 +250,8 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 // directory.
 void reference_walk_c::LightWaveScene(file_t &file) {
   const std::string path = file->GetPath();
-  lws_words_c words(file->GetData(), size_t(file->GetSize()));
-  std::string_view word;
-  while (words.Next(word))
-    if (word == "LoadObject" && words.Next(word))
-      Item(std::string(word).c_str(), path);
+  for (const std::string &name : loadlws_c::ObjectFiles(*file))
+    Item(name.c_str(), path);
   // Once nothing is missing, the file goes through the player's own loader, which refuses what
   // the player would refuse (a version it does not read, a value the file ends inside).
   if (access.missing.empty())
@@ -330,6 +326,10 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
           error = nullptr;
         }
       }
+      // A scene the player would refuse ends the packing whether the demo reaches it or not,
+      // as a broken scene is found only when someone plays it.
+      if (error && scenes)
+        std::rethrow_exception(error);
       if (error) {
         Unreadable(source.name, error);
         continue;

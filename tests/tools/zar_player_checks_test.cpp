@@ -47,7 +47,7 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
     std::string picture;
   } cases[] = {
       {"a LightWave scene of a version the player does not read", "scene.lws",
-       "LWSC\n5\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
+       "LWSC\n6\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
       {"a picture that does not decode", "scene.scn", "SCENE\nLoadObject ball.lwo\n", broken_png},
       {"a command the player does not know", "scene.scn", "SCENE\nLoadObject ball.lwo\nFly 3\n",
        PngBytes(4, 4, 3)},
@@ -83,18 +83,47 @@ TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
   demo.Write("ball.lwo", TexturedObject("skin.png"));
   demo.Write("skin.png", PngBytes(4, 4, 3));
   demo.Write("spare.png", PngBytes(4, 4, 3)); // readable: nothing to say
-  demo.Write("old\\scene.lws", "LWSC\n5\n");
   demo.Write("old\\broken.png", broken_png);
   demo.Write("notes.txt", "to do");
   const zar_result_c packed = PackPrepared(demo);
   EXPECT_EQ(packed.status, 0) << packed.errors;
   EXPECT_EQ(packed.errors,
-            "zar: warning: old\\scene.lws: not reached from k-vale.dem, and the engine cannot read "
-            "it: *** K7R Error [old\\scene.lws]: Invalid file version!\n"
             "zar: warning: notes.txt: not reached from k-vale.dem, and of no format the engine "
             "reads\n"
             "zar: warning: old\\broken.png: not reached from k-vale.dem, and the engine cannot "
             "read it: *** IMAGE Error [old\\broken.png]: Unexpected end of file!\n");
+}
+
+TEST(ZarPlayerChecks, ScenesTheEngineRefusesAreNotPackedEvenWhenNothingReachesThem) {
+  const struct {
+    const char *what;
+    const char *name;
+    std::string scene;
+    const char *error;
+  } cases[] = {
+      {"a LightWave scene of a version the player does not read", "old\\scene.lws", "LWSC\n6\n",
+       "*** K7R Error [old\\scene.lws]: Invalid file version 6 (LightWave scenes of versions 1 "
+       "to 5 are read)!\n"},
+      {"a version-5 LightWave scene with a broken envelope", "old\\move.lws",
+       "LWSC\n5\nAddNullObject a\nObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n0\n}\n",
+       "*** K7R Error [old\\move.lws]: Invalid number of keyframes!\n"},
+      {"a version-2 LightWave scene cut short", "spare.lws",
+       "LWSC\n2\nAddNullObject a\nObjectMotion (unnamed)\n9\n1\n",
+       "*** K7R Error [spare.lws]: Unexpected end of file!\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n");
+    demo.Write("scene.scn", "SCENE\nLoadObject ball.lwo\n");
+    demo.Write("ball.lwo", TexturedObject("skin.png"));
+    demo.Write("skin.png", PngBytes(4, 4, 3));
+    demo.Write(c.name, c.scene);
+    const zar_result_c packed = PackPrepared(demo);
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.errors, c.error);
+    EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
+  }
 }
 
 TEST(ZarPlayerChecks, AbsoluteWindowsPathsOfPicturesAreFoundByTheirFileNames) {
