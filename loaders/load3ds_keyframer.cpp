@@ -417,7 +417,9 @@ void load3ds_c::FillEnvelope(envelope_c &envelope, const std::vector<track_key_c
     key.ease_to = keys[i].ease_to;
     key.ease_from = keys[i].ease_from;
   }
-  envelope.SetFlags(Repeats(flags) ? envelope_c::END_REPEAT : 0);
+  envelope.SetFlags(Loops(flags)     ? envelope_c::END_LOOP
+                    : Repeats(flags) ? envelope_c::END_REPEAT
+                                     : 0);
   envelope.ApplyFirstKey();
 }
 

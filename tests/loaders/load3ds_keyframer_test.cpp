@@ -300,6 +300,42 @@ TEST_F(load3ds_keyframer_f, NodesPlaceMeshesByPivotParentsAndInstances) {
   ExpectPoint(vec3_c().Transform(copy->world_matrix), vec3_c(1, 8, 2));
 }
 
+TEST_F(load3ds_keyframer_f, ALoopingTrackJoinsItsEndsSmoothly) {
+  // x = 0, 10, 0 at frames 0, 10, 20. Repeating, the end keys' tangents are their segments'
+  // slopes (10 a segment); looping, the key before the first is the one before the last, and
+  // the ends' tangents are 0 here.
+  const std::vector<key3ds_c> keys = {
+      {0, 0, {}, {0, 0, 0}}, {10, 0, {}, {10, 0, 0}}, {20, 0, {}, {0, 0, 0}}};
+  const chunk3ds_c keyframer =
+      Keyframer(0, 40,
+                {Node(0xB002, 0, "$$$DUMMY", none, {Instance("Repeats"), Position(keys, 2)}),
+                 Node(0xB002, 1, "$$$DUMMY", none, {Instance("Loops"), Position(keys, 3)})});
+  std::unique_ptr<scene_c> scene = Load(AnimatedFile({}, keyframer));
+  object_c &repeats = *Named(scene->objects, "Repeats");
+  object_c &loops = *Named(scene->objects, "Loops");
+  // The Hermite curve at a quarter of a segment from 0 to 10: 10 h2 + m0 h3 + m1 h4.
+  const float smooth = 10 * 0.15625f, sloped = 10 * 0.15625f + 10 * 0.140625f;
+  struct {
+    const char *what;
+    object_c &object;
+    float frame;
+    float x;
+  } cases[] = {
+      {"repeating, first segment", repeats, 2.5f, sloped},
+      {"repeating, last segment", repeats, 17.5f, sloped},
+      {"repeating, once more", repeats, 22.5f, sloped},
+      {"looping, first segment", loops, 2.5f, smooth},
+      {"looping, last segment", loops, 17.5f, smooth},
+      {"looping, once more", loops, 22.5f, smooth},
+      {"looping, at the joint", loops, 20, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Show(*scene, c.frame);
+    EXPECT_NEAR(c.object.position.x, c.x, 1e-4);
+  }
+}
+
 TEST_F(load3ds_keyframer_f, AMirroredMeshKeepsItsFacesTurnedOutward) {
   // The mirror tool leaves a local matrix that mirrors x, and a node that scales x by -1.
   const chunk3ds_c mirror = {
