@@ -92,7 +92,7 @@ std::vector<std::string> loadlws_c::ObjectFiles(const ifsfile_c &file) {
       continue;
     if (layer && !words.Next(word))
       break; // the layer number
-    std::string name = ReadName(words, version);
+    std::string name = AsFileName(ReadName(words, version), version);
     if (!name.empty())
       names.push_back(std::move(name));
   }
@@ -162,6 +162,14 @@ std::string loadlws_c::Name() {
   std::string name = ReadName(words, version);
   if (name.empty())
     Error(end_of_file);
+  return name;
+}
+
+std::string loadlws_c::FileName() { return AsFileName(Name(), version); }
+
+std::string loadlws_c::AsFileName(std::string name, int32_t version) {
+  if (version >= 3)
+    std::replace(name.begin(), name.end(), '/', '\\');
   return name;
 }
 
@@ -448,7 +456,7 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     // Objects.
     {"LoadObject",
      [](loadlws_c &l) {
-       const std::string name = l.Name();
+       const std::string name = l.FileName();
        l.AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), l.renderer)));
      }},
     {"LoadObjectLayer", [](loadlws_c &l) { l.LoadObjectLayer(); }},
@@ -854,7 +862,7 @@ void loadlws_c::Drop(const void *owner) {
 
 void loadlws_c::LoadObjectLayer() {
   Integer(); // the layer
-  const std::string name = Name();
+  const std::string name = FileName();
   // The object file is opened whole by its first layer; its further layers become null objects
   // that keep their places in the hierarchy.
   const bool opened =

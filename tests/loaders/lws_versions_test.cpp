@@ -173,9 +173,10 @@ TEST_F(lws_versions_f, EnvelopeBlocksDriveTheirChannels) {
 }
 
 TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
+  files.files["Objects\\box.lwo"] = files.files["box.lwo"];
   Load(3, "AddNullObject 10000000 Hub Of All\nParentItem 20000000\n"
-          "LoadObjectLayer 1 box.lwo\nParentItem 10000000\nTargetItem 10000002\n"
-          "LoadObjectLayer 2 box.lwo\n"
+          "LoadObjectLayer 1 Objects/box.lwo\nParentItem 10000000\nTargetItem 10000002\n"
+          "LoadObjectLayer 2 Objects/box.lwo\n"
           "AddLight 20000000\nLightName Key Light\nParentItem 10000002\n"
           "AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0 0 0\nTargetItem 10000001\n");
   const std::vector<object_c *> objects = Objects();
@@ -191,7 +192,8 @@ TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
   EXPECT_EQ(light->parent, layer);
   EXPECT_EQ(scene.cameras.Head()->target, box);
   // The file's second layer: its geometry came with the first, it keeps a place of its own.
-  EXPECT_STREQ(layer->GetName(), "box.lwo");
+  EXPECT_STREQ(box->GetName(), "Objects\\box.lwo"); // the engine's separator
+  EXPECT_STREQ(layer->GetName(), "Objects\\box.lwo");
   EXPECT_EQ(typeid(*layer), typeid(object_c));
   EXPECT_NE(typeid(*box), typeid(object_c));
 }
