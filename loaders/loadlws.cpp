@@ -47,6 +47,13 @@ float MotionChannel(int32_t channel, float value) {
 
 float Scaled(int32_t, float value) { return value; }
 
+// A colour component of 0 to 1 (as version 3 and later write them) as a byte.
+uint32_t ColorByte(float value) {
+  if (!(value > 0.0f))
+    return 0;
+  return value >= 1.0f ? 255 : uint32_t(value * 255.0f + 0.5f);
+}
+
 // A pre or post behaviour of the file; numbers LightWave does not write are taken as constant.
 uint8_t Behaviour(int32_t number) {
   return number >= BEHAVIOUR_RESET && number <= BEHAVIOUR_LINEAR ? uint8_t(number)
@@ -667,9 +674,10 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"FlareRingColor",
      [](loadlws_c &l) {
        if (flare_params_c *params = l.CurrentFlareParams()) {
-         const uint32_t red = uint32_t(l.Integer()) & 0xFF, green = uint32_t(l.Integer()) & 0xFF,
-                        blue = uint32_t(l.Integer()) & 0xFF;
-         params->ring_color = (red << 16) | (green << 8) | blue;
+         uint32_t rgb[3];
+         for (uint32_t &byte : rgb)
+           byte = l.version >= 3 ? ColorByte(l.Number()) : uint32_t(l.Integer()) & 0xFF;
+         params->ring_color = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
        }
      }},
     {"FlareRingSize",
@@ -791,6 +799,7 @@ const std::pair<std::string_view, std::string_view> renamed_keywords[] = {
     {"AmbientIntensity", "AmbIntensity"}, {"LightIntensity", "LgtIntensity"},
     {"LightConeAngle", "ConeAngle"},      {"LightFalloffType", "LightFalloff"},
     {"FogMinDistance", "FogMinDist"},     {"FogMaxDistance", "FogMaxDist"},
+    {"PivotPosition", "PivotPoint"},
 };
 
 void loadlws_c::Keyword(std::string_view word) {

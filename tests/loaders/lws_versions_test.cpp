@@ -16,6 +16,7 @@
 #include "render/headless_renderer.h"
 #include "scene/camera.h"
 #include "scene/envelope.h"
+#include "scene/flare_params.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 #include "tests/loaders/lwo_bytes.h"
@@ -42,6 +43,16 @@ std::string Motion(const char *keyword, const std::string &x_keys, const char *b
         Block(channel, channel >= 6 ? "  Key 1 0 0 0 0 0 0 0 0\n" : "  Key 0 0 0 0 0 0 0 0 0\n");
   return text;
 }
+
+// A headless renderer that keeps the parameter record of every flare picture it makes.
+class flare_renderer_c : public headless_renderer_c {
+public:
+  texture_c *CreateFlareTexture(const flare_params_c &params) override {
+    made.push_back(params);
+    return headless_renderer_c::CreateFlareTexture(params);
+  }
+  std::vector<flare_params_c> made;
+};
 
 class lws_versions_f : public ::testing::Test {
 protected:
@@ -73,7 +84,7 @@ protected:
   }
 
   memory_files_c files;
-  headless_renderer_c renderer;
+  flare_renderer_c renderer;
   scene_c scene;
 };
 
@@ -201,7 +212,9 @@ TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
 TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
   Load(4, "LastFrame 60\nAmbientColor 0.5 0.25 1\nAmbientIntensity 0.125\n"
           "FogType 1\nFogMinDistance 2\nFogMaxDistance 12\n"
+          "AddNullObject Hub\nPivotPosition 1 2 3\n"
           "AddLight 20000000\nLightName Spot\nLightColor 1 0.5 0\nLightIntensity 0.75\n"
+          "LensFlare 1\nFlareRingColor 1 0.5 nan\n"
           "LightType 2\nLightConeAngle 30\nLightFalloffType 1\nLightRange 9\n"
           "AddLight 20000001\nLightName Area\nLightType 4\n"
           "AddLight 20000002\nLightName Dimmer\nLightType 1\nLightIntensity (envelope)\n" +
@@ -215,6 +228,11 @@ TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
   for (light_c *light = scene.lights.Head(); light; light = light->Next())
     lights.push_back(light);
   ASSERT_EQ(lights.size(), 3u);
+  const object_c *hub = Objects().back(); // the flare comes first
+  EXPECT_STREQ(hub->GetName(), "Hub");
+  EXPECT_EQ(hub->GetPivot().z, 3.0f);
+  ASSERT_EQ(renderer.made.size(), 1u);
+  EXPECT_EQ(renderer.made[0].ring_color, 0xFF8000u); // 1, 0.5 and not a number as bytes
   EXPECT_EQ(lights[0]->color.y, 0.5f);
   EXPECT_EQ(lights[0]->intensity, 0.75f);
   EXPECT_TRUE(lights[0]->flags & light_c::LIGHT_SPOT);
