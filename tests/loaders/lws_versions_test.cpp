@@ -183,6 +183,31 @@ TEST_F(lws_versions_f, EnvelopeBlocksDriveTheirChannels) {
   }
 }
 
+// Key times in seconds become frames of the file, so an including scene command file waits in
+// the frames it always did, and the motion reaches its keys when the seconds say.
+TEST_F(lws_versions_f, WaitsOfAnIncludingSceneFileCountInTheFilesFrames) {
+  files.files["moving.lws"] =
+      "LWSC\n5\nFrameStep 1\nFramesPerSecond 20\nLastFrame 100\nAddNullObject a\n" +
+      Motion("ObjectMotion", "  Key 0 0 3 0 0 0 0 0 0\n  Key 4 2 3 0 0 0 0 0 0\n", "1 1");
+  files.files["show.scn"] = "SCENE\nIncludeScene moving.lws\nWaitFor 45\nLoadObject box.lwo\n";
+  LoadInto(&scene, "show.scn", &renderer);
+  ASSERT_EQ(scene.objects.Count(), 1);
+  object_c *a = scene.objects.Head();
+  // 2 s are frame 40 at 20 frames a second: the last key, and still waiting; 2.25 s are frame 45.
+  scene.SetTime(1.0f);
+  scene.EvaluateClocks();
+  EXPECT_NEAR(a->position.x, 2.0f, 1e-5f);
+  scene.SetTime(2.0f);
+  scene.EvaluateClocks();
+  scene.Step();
+  EXPECT_NEAR(a->position.x, 4.0f, 1e-5f);
+  EXPECT_EQ(scene.objects.Count(), 1);
+  scene.SetTime(2.25f);
+  scene.EvaluateClocks();
+  scene.Step();
+  EXPECT_EQ(scene.objects.Count(), 2);
+}
+
 TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
   files.files["Objects\\box.lwo"] = files.files["box.lwo"];
   Load(3, "AddNullObject 10000000 Hub Of All\nParentItem 20000000\n"
