@@ -92,8 +92,12 @@ void envelope_c::evaluate(float x) {
   }
   const key_c &last = keys[key_count - 1];
   const float end = float(last.frame);
+  const double period = last.frame - keys[0].frame;
+  const bool loops = (flags & END_LOOP) && period > 0.0;
   if (x > end) {
-    if ((flags & END_REPEAT) && end > 0.0f) {
+    if (loops) {
+      x = float(keys[0].frame + std::fmod(double(x) - keys[0].frame, period));
+    } else if ((flags & END_REPEAT) && end > 0.0f) {
       x = std::fmod(x, end);
     } else if (flags & END_REPEAT) {
       // The remainder by a frame of 0 or less means nothing: hold the last key.
@@ -140,12 +144,16 @@ void envelope_c::evaluate(float x) {
   const float a1 = (1.0f - key1.tension) * (1.0f - key1.continuity) * (1.0f + key1.bias);
   const float b1 = (1.0f - key1.tension) * (1.0f + key1.continuity) * (1.0f - key1.bias);
 
+  // The neighbours of the segment's keys; a loop's come from its other end, a period away.
   const bool first_segment = i == 0;
   const bool last_segment = key1.frame == last.frame;
-  const key_c *prev = first_segment ? nullptr : &keys[i - 1];
-  const key_c *next = last_segment ? nullptr : &keys[i + 2];
-  const float adj0 = prev ? delta / float(key1.frame - prev->frame) : 0.0f;
-  const float adj1 = next ? delta / float(next->frame - key0.frame) : 0.0f;
+  const key_c *prev = first_segment ? (loops ? &keys[key_count - 2] : nullptr) : &keys[i - 1];
+  const key_c *next = last_segment ? (loops ? &keys[1] : nullptr) : &keys[i + 2];
+  float adj0 = 0.0f, adj1 = 0.0f;
+  if (prev)
+    adj0 = delta / float(key1.frame - (first_segment ? prev->frame - period : prev->frame));
+  if (next)
+    adj1 = delta / float((last_segment ? next->frame + period : next->frame) - key0.frame);
 
   for (int32_t channel = 0; channel < channel_count; channel++) {
     const float p0 = key0.values[channel];

@@ -65,10 +65,12 @@ float EaseFraction(float t, float ease_from, float ease_to);
 
 class envelope_c : public timefunc_c {
 public:
-  // End behaviours past the last key; with neither bit the envelope stops at its last key. With
-  // SPANS the envelope is evaluated as LightWave 6 and later evaluate theirs instead: each key's
-  // span shape and the pre and post behaviours (SetBehaviours), on frames that increase.
-  enum : uint8_t { END_RESET = 1, END_REPEAT = 2, SPANS = 4 };
+  // End behaviours past the last key; with none of them the envelope stops at its last key.
+  // END_LOOP repeats the keys from the first to the last as a closed loop (3D Studio's looping
+  // tracks): the spline's tangents at the end keys are taken across the joint. With SPANS the
+  // envelope is evaluated as LightWave 6 and later evaluate theirs instead: each key's span shape
+  // and the pre and post behaviours (SetBehaviours), on frames that increase.
+  enum : uint8_t { END_RESET = 1, END_REPEAT = 2, SPANS = 4, END_LOOP = 8 };
 
   // Key count at least 1; every key starts zeroed with its values row assigned. Writes channel
   // count floats from output on. "Out of memory!" (module "K7R") when the storage cannot be had.

@@ -18,9 +18,10 @@
 #include "loaders/gltf_document.h"
 #include "loaders/load3ds.h"
 #include "loaders/loadgltf.h"
-#include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
+#include "loaders/lws_words.h"
+#include "loaders/open_item.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
 #include "render/headless_renderer.h"
@@ -176,9 +177,9 @@ void reference_walk_c::Item(const char *name, const std::string &named_by) {
   file_t file(new ifsfile_c(name));
   if (!FirstVisit(*file))
     return;
-  if (loadlwo_c::check_header(*file))
+  if (IsLightWaveObject(*file))
     Load(*file, [&](renderer_c &renderer) {
-      std::unique_ptr<mesh_c> mesh(loadlwo_c::Load(*file, &renderer));
+      std::unique_ptr<mesh_c> mesh(LoadLightWaveObject(*file, &renderer));
     });
   else if (IsScene(*file))
     Scene(file, name);
@@ -292,13 +293,13 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
       current_directory_scope_c root("");
       const ifsfile_c file(source.name.c_str());
       const bool primitive = !scenes && IsRtObjectFile(file);
-      if (!scenes && !primitive && !IsScene(file) && !loadlwo_c::check_header(file) &&
+      if (!scenes && !primitive && !IsScene(file) && !IsLightWaveObject(file) &&
           !IsSpriteFile(file)) {
         OtherFile(source.name, file);
         continue;
       }
       if (IsScene(file) != scenes ||
-          (!scenes && !primitive && !loadlwo_c::check_header(file) && !IsSpriteFile(file)))
+          (!scenes && !primitive && !IsLightWaveObject(file) && !IsSpriteFile(file)))
         continue;
       const auto open = [&](const char *name) {
         if (primitive)

@@ -9,8 +9,8 @@ frame, then a move or turn. The waits name absolute frames, so a slow display th
 frame catches up on the next instead of slowing the motion down. Cuts are camera jumps on the
 bar lines.
 
-crate.scn   bars 1-4: the crate turning in front of the flag among stars, cut on every bar,
-            faded in over the first second
+crate.scn   bars 1-4: the crate turning in front of the flag among stars, with the LightWave 6
+            star spinning beside it, cut on every bar, faded in over the first second
 ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in lights.scn, which
             it includes), with the flag scene nested behind it, on the stand of pedestal.3ds
             (written by make-studio-scene.py) whose lamp shines with a lens flare; a white
@@ -68,6 +68,9 @@ def crate():
         "LightIntensity fill 0.6",
         "LoadObject crate.lwo",
         "LoadObject flag.lwo",
+        "LoadObject star.lwo",
+        "ObjectPosition star.lwo " + vector(-2.2, 1.2, 0.5),
+        "ObjectSize star.lwo " + vector(0.7, 0.7, 0.7),
         "ObjectPosition flag.lwo " + vector(0, 0.2, 3),
         "ObjectSize flag.lwo " + vector(2.5, 2.5, 1),
         "AddPreProcess stars STARBALL COLOR=" + vector(1, 1, 1) + " COLOR2=" +
@@ -78,6 +81,7 @@ def crate():
         lines.append("WaitFor %d" % frame)
         lines += steps.get(frame, [])
         lines.append("RotateObject crate.lwo " + vector(1.5, 0.4, 0))
+        lines.append("RotateObject star.lwo " + vector(2, 0, 0))
         if frame % (2 * FPS) == 0 and frame // (2 * FPS) < len(cameras):
             x, y, z = cameras[frame // (2 * FPS)]
             lines.append("CameraPosition eye " + vector(x, y, z))
