@@ -18,6 +18,7 @@
 #include "scene/envelope.h"
 #include "scene/flare_params.h"
 #include "scene/light.h"
+#include "scene/mesh.h"
 #include "scene/scene.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/fatal_error.h"
@@ -60,7 +61,6 @@ protected:
     files.files["box.lwo"] =
         Form(SurfaceNamesChunk({"Skin"}) + PointsChunk({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}) +
              PolygonsChunk({{{0, 1, 2}, 1}}));
-    files.files["simple_cube.lwo"] = files.files["box.lwo"];
   }
   void Load(int version, const std::string &text) {
     files.files["scene.lws"] = "LWSC\n" + std::to_string(version) + "\n\n" + text;
@@ -373,17 +373,22 @@ TEST_F(lws_versions_f, EveryTruncationEndsInAMessageOrLoads) {
   }
 }
 
-// Real scenes of Debian's assimp-testmodels (tests/data/lightwave). Their object is an LWO2
-// cube; a LightWave 5 box of the same name stands in for it, as these tests are about the
-// scenes. Frames are on the files' 30 frames a second; the clocks start at frame 1.
+// Real scenes of Debian's assimp-testmodels (tests/data/lightwave) with their object, an LWO2
+// cube. Frames are on the files' 30 frames a second; the clocks start at frame 1.
 class lws_real_files_f : public lws_versions_f {
 protected:
   void LoadReal(const char *name) {
-    files.files[name] =
-        ReadFileBytes(std::string(KVALE_SOURCE_DIR "/tests/data/lightwave/") + name);
-    ASSERT_FALSE(files.files[name].empty()) << name;
+    for (const char *file : {name, "simple_cube.lwo"}) {
+      files.files[file] =
+          ReadFileBytes(std::string(KVALE_SOURCE_DIR "/tests/data/lightwave/") + file);
+      ASSERT_FALSE(files.files[file].empty()) << file;
+    }
     LoadInto(&scene, name, &renderer);
     ASSERT_EQ(scene.objects.Count(), 1);
+    // The cube itself: a mesh of its six faces in triangles.
+    mesh_c *cube = dynamic_cast<mesh_c *>(scene.objects.Head());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->CountFaces(), 12);
   }
   object_c &Cube() { return *scene.objects.Head(); }
 };
