@@ -20,7 +20,6 @@
 #include "loaders/loadgltf.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
-#include "loaders/lws_words.h"
 #include "loaders/open_item.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
