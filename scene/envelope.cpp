@@ -285,6 +285,8 @@ float envelope_c::SegmentValue(int32_t index, double x, int32_t channel) const {
     return CubicBezier(0.5f * (low + high), p0, y1, y2, p1);
   }
   default:
+    // TCB, Hermite and 1-D Bezier: the cubic with the keys' tangents (a 1-D Bezier's inner
+    // control values lie a third of the tangents from its keys, which is the same curve).
     return Hermite(t, p0, p1, Leaving(index, channel), Arriving(index + 1, channel));
   }
 }
