@@ -74,14 +74,17 @@ loadlws_c::loadlws_c(const ifsfile_c &source, scene_c &target, renderer_c *targe
 loadlws_c::~loadlws_c() = default;
 
 void loadlws_c::Load() {
-  if (Word() != "LWSC")
-    Error("Unknown file format!");
-  if (Integer() != 1)
-    Error("Invalid file version!");
-  clock.reset(new frame_clock_c(file.GetPath()));
-  std::string_view word;
-  while (words.Next(word))
-    Keyword(word);
+  {
+    text_place_scope_c place(file.GetPath(), words.Line());
+    if (Word() != "LWSC")
+      Error("Unknown file format!");
+    if (Integer() != 1)
+      Error("Invalid file version!");
+    clock.reset(new frame_clock_c(file.GetPath()));
+    std::string_view word;
+    while (words.Next(word))
+      Keyword(word);
+  }
   Link();
 }
 

@@ -174,7 +174,7 @@ int main(int argc, char **argv) {
       return Usage();
     }
   } catch (const fatal_error_c &error) {
-    std::fputs(error.what(), stderr);
+    std::fputs(FormatReport(error).c_str(), stderr);
     return 1;
   } catch (const tool_error_c &error) {
     std::fprintf(stderr, "zar: %s\n", error.message.c_str());

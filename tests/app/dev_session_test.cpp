@@ -268,7 +268,7 @@ TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) 
   } cases[] = {
       {"no archive", nullptr, "*** FSHELL Error [k-vale.zar]: File does not exist!\n"},
       {"a broken script", "DEMO\nAddObject gl GL_RENDERER\nFly 3\n",
-       "*** DEMO Error [Fly]: Unknown command!\n"},
+       "*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 3\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

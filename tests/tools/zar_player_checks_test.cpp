@@ -73,6 +73,39 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
   }
 }
 
+// Scene command files are checked through their waits: the commands after a wait run from the
+// root, as the player resumes them, and so do those of a file whose include waited; an error
+// there stops the packing with its file and line.
+TEST(ZarPlayerChecks, ErrorsAfterAWaitStopThePackingWithTheirPlace) {
+  struct {
+    const char *what, *middle, *part;
+    int status;
+    const char *errors;
+  } cases[] = {
+      {"nothing wrong", "", "", 0, ""},
+      {"an unknown item after a wait", "", "MoveObject Ghost {1 0 0}\n", 1,
+       "*** K7R Error [Ghost]: Cannot find item!\nin a\\b\\part.scn, line 4\n"},
+      {"an unknown command after an include that waited", "Fly 3\n", "", 1,
+       "*** K7R Error [Fly]: Unknown command!\nin a\\mid.scn, line 4\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE s.scn\n");
+    demo.Write("s.scn", "SCENE\nIncludeScene a\\mid.scn\n");
+    // Both load ball.lwo after the wait: from the root, where it is.
+    demo.Write("a\\mid.scn",
+               std::string("SCENE\nIncludeScene b\\part.scn\nLoadObject ball.lwo\n") + c.middle);
+    demo.Write("a\\b\\part.scn", std::string("SCENE\nWait 10\nLoadObject ball.lwo\n") + c.part);
+    demo.Write("ball.lwo", TexturedObject("skin.png"));
+    demo.Write("skin.png", PngBytes(4, 4, 3));
+    const zar_result_c packed = PackPrepared(demo);
+    EXPECT_EQ(packed.status, c.status);
+    EXPECT_EQ(packed.errors, c.errors);
+    EXPECT_EQ(std::filesystem::exists(demo.Path("k-vale.zar")), c.status == 0);
+  }
+}
+
 TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
   demo_run_c demo;
   demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n"
