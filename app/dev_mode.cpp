@@ -11,6 +11,7 @@
 #include "platform/gl_context.h"
 #include "platform/window.h"
 #include "timeline/gl_renderer_type.h"
+#include "tools/content_folder.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ const float seek_step = 5.0f;
 
 } // namespace
 
-dev_session_c::dev_session_c(window_c *session_window, const char *session_title, float from)
-    : window(session_window), title(session_title), directory("k-vale-dev"),
-      last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
+dev_session_c::dev_session_c(window_c *session_window, const char *session_title, float from,
+                             const char *content_folder)
+    : window(session_window), title(session_title),
+      folder(content_folder ? new content_folder_c(content_folder) : nullptr),
+      directory("k-vale-dev"), last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
   try {
     TakeArchive();
     Start();
@@ -38,6 +41,18 @@ dev_session_c::~dev_session_c() {
   archive.reset();
 }
 
+// Mounts a copy of the archive. What is wrong with the archive itself is reported under the name
+// the author knows it by, not the copy's.
+std::unique_ptr<illaccess_c> dev_session_c::MountCopy(const std::string &name) {
+  try {
+    return std::make_unique<zar_c>(name.c_str());
+  } catch (const fatal_error_c &error) {
+    if (error.Item() && name == error.Item())
+      FatalError(error.Module(), archive_name, error.Message());
+    throw;
+  }
+}
+
 // Removes a copy of the archive, if there is one by the name, and forgets the name.
 void dev_session_c::RemoveCopy(std::string &name) {
   std::error_code ignored;
@@ -46,10 +61,16 @@ void dev_session_c::RemoveCopy(std::string &name) {
   name.clear();
 }
 
-// Mounts a new copy of k-vale.zar. The copy mounted before becomes the previous one, which
-// KeepArchive drops or RestoreArchive mounts again; one that could not be mounted is dropped
-// at once.
+// Mounts a new copy of k-vale.zar, or the content folder as it is now. The copy mounted before
+// becomes the previous one, which KeepArchive drops or RestoreArchive mounts again; one that
+// could not be mounted is dropped at once.
 void dev_session_c::TakeArchive() {
+  if (folder) {
+    archive.reset();
+    folder->Take();
+    archive = folder->Mount();
+    return;
+  }
   if (!archive)
     RemoveCopy(current);
   archive.reset();
@@ -58,18 +79,28 @@ void dev_session_c::TakeArchive() {
   std::error_code error;
   if (!std::filesystem::copy_file(archive_name, current, error))
     FatalError("FSHELL", archive_name, "File does not exist!");
-  archive.reset(new zar_c(current.c_str()));
+  archive = MountCopy(current);
 }
 
-void dev_session_c::KeepArchive() { RemoveCopy(previous); }
+void dev_session_c::KeepArchive() {
+  if (folder)
+    folder->Keep();
+  else
+    RemoveCopy(previous);
+}
 
 void dev_session_c::RestoreArchive() {
   archive.reset();
+  if (folder) {
+    folder->Restore();
+    archive = folder->Mount();
+    return;
+  }
   RemoveCopy(current);
   current = previous;
   previous.clear();
   if (!current.empty())
-    archive.reset(new zar_c(current.c_str()));
+    archive = MountCopy(current);
 }
 
 // Builds the timeline at last_time; paused, it shows that one frame and holds. Without a copy
@@ -187,9 +218,9 @@ void dev_session_c::UpdateOverlay() {
   overlay.SetText(text);
 }
 
-void RunDevMode(const char *title, float from) {
+void RunDevMode(const char *title, float from, const char *folder) {
   window_c window(title, window_width, window_height);
-  dev_session_c session(&window, title, from);
+  dev_session_c session(&window, title, from, folder);
   for (;;) {
     window_event_e event;
     while (window.PollEvent(event)) {

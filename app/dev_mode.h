@@ -9,21 +9,24 @@
 #include "platform/text_overlay.h"
 #include "timeline/demo.h"
 
+class content_folder_c;
+class illaccess_c;
 class window_c;
-class zar_c;
 
 // The author's player: the demo in a window of its own (never full screen, no display-mode
 // change), started at a time, with keys. Space pauses and resumes picture and music together;
 // Left and Right seek 5 seconds back and forth; R reads the archive and the script again and
 // seeks back to the time it had; F shows or hides the time, frame time and frames per second
-// in the top left corner. Escape or closing the window ends it.
-void RunDevMode(const char *title, float from);
+// in the top left corner. Escape or closing the window ends it. With a folder, the content comes
+// from the folder instead of k-vale.zar (see content_folder_c).
+void RunDevMode(const char *title, float from, const char *folder = nullptr);
 
 // What the keys do, on the window it is given. A seek builds the timeline anew and replays it to
 // the time (StartDemo), so it lands where playing from the start would, whichever way it goes.
 // The archive is read from a private copy of k-vale.zar in the working directory, made at start
 // and at every reload in a temporary directory of the session's own, so the author may rewrite
-// the file while the demo plays.
+// the file while the demo plays. Given a content folder, the session plays it as an archive of
+// it would play, each reload reading and preparing again only the files that changed.
 //
 // No fatal error of the demo ends the session: whether met at the first load, in a tick, a seek
 // or a reload, it is reported through the error channel and the session holds (nothing ticks,
@@ -34,7 +37,8 @@ void RunDevMode(const char *title, float from);
 // ends construction.
 class dev_session_c {
 public:
-  dev_session_c(window_c *window, const char *title, float from);
+  // folder: the content folder to play, or null for k-vale.zar.
+  dev_session_c(window_c *window, const char *title, float from, const char *folder = nullptr);
   dev_session_c(const dev_session_c &) = delete;
   dev_session_c &operator=(const dev_session_c &) = delete;
   ~dev_session_c();
@@ -61,6 +65,7 @@ private:
   void Start();
   void Fail(const fatal_error_c &error);
   static void RemoveCopy(std::string &name);
+  static std::unique_ptr<illaccess_c> MountCopy(const std::string &name);
   void TakeArchive();
   void KeepArchive();
   void RestoreArchive();
@@ -68,9 +73,10 @@ private:
 
   window_c *window;
   const char *title;
-  temporary_directory_c directory; // the copies of the archive
-  std::string current, previous;   // their names; the zar keeps its name by reference
-  std::unique_ptr<zar_c> archive;  // null while no copy could be mounted
+  std::unique_ptr<content_folder_c> folder; // null when playing k-vale.zar
+  temporary_directory_c directory;          // the copies of the archive
+  std::string current, previous;            // their names; the zar keeps its name by reference
+  std::unique_ptr<illaccess_c> archive;     // the current file access; null while none mounted
   int copies = 0;
   std::unique_ptr<demo_c> demo;
   float last_time;

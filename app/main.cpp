@@ -102,6 +102,7 @@ struct arguments_c {
   int32_t fps = 60;
   float from = 0.0f; // seconds
   bool dev = false;
+  const char *folder = nullptr; // the content folder --dev plays, if given
 };
 
 // A whole positive decimal number that fits 32 bits, and nothing else.
@@ -160,6 +161,8 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
         return false;
     } else if (std::strcmp(argv[i], "--dev") == 0 && !arguments.dev) {
       arguments.dev = true;
+      if (has_value && std::strncmp(argv[i + 1], "--", 2) != 0)
+        arguments.folder = argv[++i];
     } else {
       return false;
     }
@@ -177,7 +180,7 @@ int main(int argc, char **argv) {
   if (!ParseArguments(argc, argv, arguments)) {
     std::fprintf(stderr,
                  "usage: %s [--batch] [--from SECONDS] [--capture DIR [--fps N] | --video FILE "
-                 "[--fps N] | --dev] | --dump FILE\n",
+                 "[--fps N] | --dev [DIR]] | --dump FILE\n",
                  argv[0]);
     return 2;
   }
@@ -215,7 +218,7 @@ int main(int argc, char **argv) {
     else if (arguments.video)
       recording.reset(new video_export_c(arguments.video, arguments.fps));
     if (arguments.dev) {
-      RunDevMode(app_name, arguments.from);
+      RunDevMode(app_name, arguments.from, arguments.folder);
       return 0;
     }
     zar_c archive("k-vale.zar"); // every file from here on comes from the archive

@@ -20,6 +20,7 @@
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/music_files.h"
+#include "tests/support/png_bytes.h"
 #include "timeline/gl_renderer_type.h"
 #include "timeline/mp3_player.h"
 
@@ -305,6 +306,38 @@ TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) 
     setenv("TMPDIR", kept_tmpdir.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A content folder plays as the archive that zar c --prepare packs of it, frame for frame: the
+// quad is made into triangles and its picture of 5 x 3 pixels (which the player refuses as it is)
+// resized, in memory; names are found in any case and in folders.
+TEST_F(dev_session_f, AFolderPlaysAsItsPreparedArchive) {
+  demo.Write(
+      "objects\\quad.lwo",
+      Form(PointsChunk({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}) +
+           SurfaceNamesChunk({"skin"}) + PolygonsChunk({{{0, 1, 2, 3}, 1}}) +
+           SurfaceChunk("skin",
+                        SubChunk("FLAG", Be16(0x104)) + SubChunk("CTEX", Text("Planar Image Map")) +
+                            SubChunk("TFLG", Be16(4)) + SubChunk("TIMG", Text("Skin.PNG")))));
+  demo.Write("objects\\skin.png", PngBytes(5, 3, 3, 0xC0));
+  demo.Write("both.scn", "SCENE\nIncludeScene MOVE.lws\nLoadObject Objects\\Quad.lwo\n");
+  demo.Write("k-vale.dem", "DEMO\nAddObject m MP3_PLAYER music.mp3\nAddObject gl GL_RENDERER\n"
+                           "AddObject gl both SCENE both.scn\nAddEvent m p PLAY\n"
+                           "AddEvent gl both show PLAY\nWait 60\n");
+  demo.Pack("--prepare");
+  std::vector<std::vector<uint8_t>> packed, folder;
+  for (auto *frames : {&packed, &folder}) {
+    dev_session_c session(&window, "K-Vale", 0.5f, frames == &folder ? "data" : nullptr);
+    for (int i = 0; i < 3; i++) {
+      ASSERT_FALSE(session.HasFailed()) << errors;
+      frames->push_back(Tick(session).pixels);
+    }
+  }
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(packed.size(), 3u);
+  EXPECT_NE(packed[0], packed[2]); // the square moves
+  for (size_t i = 0; i < packed.size(); i++)
+    EXPECT_TRUE(folder[i] == packed[i]) << "frame " << i;
 }
 
 TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
