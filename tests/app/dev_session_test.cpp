@@ -355,4 +355,48 @@ TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
 #endif
 }
 
+// The figures an author waits for on the sample demo: a seek into its last scene, and from saving
+// a scene file to the new frame, through the archive (packing it as zar c --prepare does, then
+// reloading) and through its folder (reloading the folder). They are printed; the limits are far
+// above them, to catch only what breaks the author's rhythm.
+TEST_F(dev_session_f, TheSampleDemoSeeksAndReloadsQuickly) {
+  demo.PackSampleDemo();
+  const std::string unpacked = demo.Path("sample");
+  const std::string extract = BinDir() + "/zar x k-vale.zar '" + unpacked + "'";
+  ASSERT_EQ(std::system(extract.c_str()), 0);
+  const auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  for (const char *folder : {(const char *)nullptr, "sample"}) {
+    SCOPED_TRACE(folder ? folder : "k-vale.zar");
+    dev_session_c session(&window, "K-Vale", 0.0f, folder);
+    Tick(session);
+    auto start = std::chrono::steady_clock::now();
+    session.Seek(30.5f);
+    Tick(session);
+    const double seek_ms = since(start);
+    // A changed light in the orbit scene, saved.
+    std::string scene = ReadFileBytes(unpacked + "/orbit.lws");
+    scene += "\n";
+    start = std::chrono::steady_clock::now();
+    WriteFileBytes(unpacked + "/orbit.lws", scene);
+    if (!folder) {
+      const std::string pack =
+          BinDir() + "/zar c --prepare k-vale.zar '" + unpacked + "' >/dev/null";
+      ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+    session.Reload();
+    const int frames = frame.count;
+    Tick(session);
+    const double reload_ms = since(start);
+    EXPECT_EQ(frame.count, frames + 1);
+    EXPECT_FALSE(session.HasFailed()) << errors;
+    std::printf("%s: seek into the last scene %.0f ms, save to new frame %.0f ms\n",
+                folder ? "folder" : "archive", seek_ms, reload_ms);
+    EXPECT_LT(seek_ms, 5000.0);
+    EXPECT_LT(reload_ms, 5000.0);
+  }
+}
+
 } // namespace
