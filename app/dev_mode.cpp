@@ -24,9 +24,11 @@ const float seek_step = 5.0f;
 
 dev_session_c::dev_session_c(window_c *session_window, const char *session_title, float from,
                              const char *content_folder)
-    : window(session_window), title(session_title),
+    : window(session_window), title(session_title), context(*session_window),
       folder(content_folder ? new content_folder_c(content_folder) : nullptr),
-      directory("k-vale-dev"), last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
+      directory("k-vale-dev"),
+      watch(content_folder ? content_folder : ".", content_folder ? nullptr : archive_name),
+      last_time(std::max(from, 0.0f)), count_start(GetMilliseconds()) {
   try {
     TakeArchive();
     Start();
@@ -36,7 +38,7 @@ dev_session_c::dev_session_c(window_c *session_window, const char *session_title
 }
 
 dev_session_c::~dev_session_c() {
-  ShowOverlay(false);
+  overlay_installed.reset();
   demo.reset();
   archive.reset();
 }
@@ -120,10 +122,19 @@ void dev_session_c::Start() {
 // The session holds where the error left it: a timeline that failed in a tick stays, silent,
 // its last frame on the window, so that the time it reached is where a reload goes back to.
 void dev_session_c::Fail(const fatal_error_c &error) {
-  ReportError(error);
+  Report(error);
   failed = true;
   if (demo)
     demo->Pause(true);
+}
+
+void dev_session_c::Report(const fatal_error_c &error) {
+  ReportError(error);
+  shown_error = FormatReport(error);
+  shown_error.pop_back(); // the last line feed
+  UpdateOverlay();
+  // The frame on the window gets the message at once, whether anything draws after it or not.
+  ShowFrameAgain(*window);
 }
 
 float dev_session_c::GetTime() const { return demo ? demo->GetCurrentTime() : last_time; }
@@ -181,11 +192,14 @@ void dev_session_c::Reload() {
   demo.reset();
   try {
     TakeArchive();
+    // The message goes with the reload that mends it; one that fails shows its own.
+    shown_error.clear();
+    UpdateOverlay();
     Start();
     KeepArchive();
     return;
   } catch (const fatal_error_c &error) {
-    ReportError(error);
+    Report(error);
   }
   // Back to the copy that played before, from the same time; where it failed already it would
   // only fail again, so the session holds instead.
@@ -201,21 +215,39 @@ void dev_session_c::Reload() {
   }
 }
 
-void dev_session_c::ShowOverlay(bool on) {
-  if (on == overlay_on)
+void dev_session_c::Poll() {
+  const uint32_t now = GetMilliseconds();
+  if (watch.Changed()) {
+    change_pending = true;
+    last_change = now;
+  }
+  if (!change_pending || ElapsedSeconds(last_change, now) * 1000.0 < reload_delay_ms)
     return;
-  overlay_on = on;
-  if (on)
-    overlay_installed.emplace(&overlay);
-  else
-    overlay_installed.reset();
+  change_pending = false;
+  Reload();
 }
 
+void dev_session_c::ShowOverlay(bool on) {
+  overlay_on = on;
+  UpdateOverlay();
+}
+
+// The overlay is on while the author asks for it or an error is shown.
 void dev_session_c::UpdateOverlay() {
-  char text[96];
-  std::snprintf(text, sizeof text, "TIME %.2f S\nFRAME %.1f MS\nFPS %.1f%s", double(GetTime()),
-                double(frame_ms), double(fps), paused ? "\nPAUSED" : "");
+  std::string text;
+  if (overlay_on) {
+    char stats[96];
+    std::snprintf(stats, sizeof stats, "TIME %.2f S\nFRAME %.1f MS\nFPS %.1f%s", double(GetTime()),
+                  double(frame_ms), double(fps), paused ? "\nPAUSED" : "");
+    text = stats;
+  }
+  if (!shown_error.empty())
+    text += (text.empty() ? "" : "\n\n") + shown_error;
   overlay.SetText(text);
+  if (text.empty())
+    overlay_installed.reset();
+  else if (!overlay_installed)
+    overlay_installed.emplace(&overlay);
 }
 
 void RunDevMode(const char *title, float from, const char *folder) {
@@ -249,9 +281,11 @@ void RunDevMode(const char *title, float from, const char *folder) {
     }
     // As in the player: a tick that showed no frame waits briefly for an event, so that the
     // loop does not spin.
+    session.Poll();
+    // Waits end in time for the watch to be polled again.
     const uint32_t swaps = GetGLSwapCount();
     if (!session.Tick())
-      window.WaitEvent();
+      window.WaitEvent(dev_session_c::reload_delay_ms / 2);
     else if (GetGLSwapCount() == swaps)
       window.WaitEvent(4);
   }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/temporary_directory.h"
+#include "platform/file_watch.h"
+#include "platform/gl_context.h"
 #include "platform/text_overlay.h"
 #include "timeline/demo.h"
 
@@ -27,6 +29,12 @@ void RunDevMode(const char *title, float from, const char *folder = nullptr);
 // and at every reload in a temporary directory of the session's own, so the author may rewrite
 // the file while the demo plays. Given a content folder, the session plays it as an archive of
 // it would play, each reload reading and preparing again only the files that changed.
+//
+// The window and its OpenGL context stay the same across seeks and reloads (a new timeline takes
+// the context the last one left, as long as it asks for the same pixel format). The files are
+// watched: a short while (reload_delay_ms) after the last change to the content folder, or to
+// k-vale.zar, the session reloads by itself (Poll). A fatal error also shows over the frames,
+// in the overlay, until the next reload that succeeds.
 //
 // No fatal error of the demo ends the session: whether met at the first load, in a tick, a seek
 // or a reload, it is reported through the error channel and the session holds (nothing ticks,
@@ -53,6 +61,12 @@ public:
   // holds.
   void Seek(float seconds);
   void Reload();
+  // Reloads once the watched files have changed and then stayed as they are for
+  // reload_delay_ms on the program's clock; the window's loop calls it between ticks.
+  void Poll();
+  static const uint32_t reload_delay_ms = 100;
+  // The fatal error shown over the frames, "" when none is.
+  const std::string &GetShownError() const { return shown_error; }
   // The overlay on the frames, or not.
   void ShowOverlay(bool on);
   bool IsOverlayShown() const { return overlay_on; }
@@ -64,6 +78,8 @@ public:
 private:
   void Start();
   void Fail(const fatal_error_c &error);
+  // Reports the error and shows it over the frames.
+  void Report(const fatal_error_c &error);
   static void RemoveCopy(std::string &name);
   static std::unique_ptr<illaccess_c> MountCopy(const std::string &name);
   void TakeArchive();
@@ -73,10 +89,15 @@ private:
 
   window_c *window;
   const char *title;
+  gl_context_keeper_c context;              // outlives every timeline of the session
   std::unique_ptr<content_folder_c> folder; // null when playing k-vale.zar
   temporary_directory_c directory;          // the copies of the archive
   std::string current, previous;            // their names; the zar keeps its name by reference
   std::unique_ptr<illaccess_c> archive;     // the current file access; null while none mounted
+  file_watch_c watch;
+  bool change_pending = false;
+  uint32_t last_change = 0; // when the watch last told of a change
+  std::string shown_error;
   int copies = 0;
   std::unique_ptr<demo_c> demo;
   float last_time;

@@ -340,6 +340,54 @@ TEST_F(dev_session_f, AFolderPlaysAsItsPreparedArchive) {
     EXPECT_TRUE(folder[i] == packed[i]) << "frame " << i;
 }
 
+// Saving a file of the folder reloads it by itself once the folder has stayed as it is for the
+// delay, on the session's clock, at the same demo time and still paused, in the same window. A
+// broken file keeps the last good state, with the message and its place over the frame, until a
+// save mends it.
+TEST_F(dev_session_f, SavingAFileReloadsTheFolderAtTheSameTime) {
+  dev_session_c session(&window, "K-Vale", 0.5f, "data");
+  EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+  session.SetPaused(true);
+  const float time = session.GetTime();
+  SDL_Window *const shown = window.GetSDLWindow();
+  // Polls the session every step of its clock, n steps; the frames shown meanwhile.
+  const auto poll = [&](int steps) {
+    const int frames = frame.count;
+    for (int i = 0; i < steps; i++) {
+      clock.Step();
+      session.Poll();
+      session.Tick();
+    }
+    return frame.count - frames;
+  };
+  const int delay_steps = int(dev_session_c::reload_delay_ms * 30 / 1000) + 1;
+  demo.Write("move.lws", MovingScene("0 255 0"));
+  EXPECT_EQ(poll(delay_steps - 1), 0) << "reloaded before the folder was quiet";
+  EXPECT_EQ(poll(2), 1);
+  EXPECT_EQ(frame.At(5, 5), 0x00FF00u);
+  EXPECT_EQ(session.GetTime(), time);
+  EXPECT_TRUE(session.IsPaused());
+  EXPECT_EQ(session.GetShownError(), "");
+
+  demo.Write("move.lws", MovingScene("0 0 255") + "AddLight\nLightName Sun\nLightType 9\n");
+  poll(delay_steps + 1);
+  const std::string message = "*** K7R Error [Sun]: Unsupported light type!\nin move.lws, line 19";
+  EXPECT_EQ(session.GetShownError(), message);
+  EXPECT_NE(errors.find(message), std::string::npos) << errors;
+  EXPECT_FALSE(session.HasFailed());
+  EXPECT_EQ(frame.At(5, 5), 0x00FF00u) << "the last good state";
+  EXPECT_NE(frame.At(20, 20), 0x00FF00u) << "no message over the frame";
+  EXPECT_EQ(session.GetTime(), time);
+
+  demo.Write("move.lws", MovingScene("0 0 255"));
+  poll(delay_steps + 1);
+  EXPECT_EQ(session.GetShownError(), "");
+  EXPECT_EQ(frame.At(5, 5), 0x0000FFu);
+  EXPECT_EQ(frame.At(20, 20), 0x0000FFu);
+  EXPECT_EQ(session.GetTime(), time);
+  EXPECT_EQ(window.GetSDLWindow(), shown) << "the window was made again";
+}
+
 TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
   dev_session_c session(&window, "K-Vale", 0.0f);
   const auto start = std::chrono::steady_clock::now();
