@@ -1,6 +1,7 @@
 #include "app/dev_mode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "platform/clock.h"
 #include "platform/gl_context.h"
 #include "platform/window.h"
+#include "scene/scene.h"
+#include "timeline/gl_renderer_object.h"
 #include "timeline/gl_renderer_type.h"
 #include "tools/content_folder.h"
 
@@ -19,6 +22,7 @@ const char *archive_name = "k-vale.zar";
 const char *script_name = "k-vale.dem";
 const int window_width = 1024, window_height = 576;
 const float seek_step = 5.0f;
+const float fine_seek_step = 1.0f;
 
 } // namespace
 
@@ -142,6 +146,7 @@ float dev_session_c::GetTime() const { return demo ? demo->GetCurrentTime() : la
 bool dev_session_c::Tick() {
   if (!demo || paused || failed)
     return false;
+
   UpdateOverlay();
   const uint32_t start = GetMilliseconds();
   try {
@@ -156,6 +161,11 @@ bool dev_session_c::Tick() {
   }
   const uint32_t end = GetMilliseconds();
   last_time = demo->GetCurrentTime();
+  // The next frame would show the loop's end or later: it shows the start instead.
+  if (looping && loop_start >= 0.0f && loop_end > loop_start && last_time >= loop_end) {
+    Seek(loop_start);
+    return true;
+  }
   frame_ms = float(ElapsedSeconds(start, end) * 1000.0);
   frames_counted++;
   const double counted = ElapsedSeconds(count_start, end);
@@ -184,6 +194,13 @@ void dev_session_c::Seek(float seconds) {
   } catch (const fatal_error_c &error) {
     Fail(error);
   }
+}
+
+void dev_session_c::StepFrames(int32_t frames) {
+  if (!paused)
+    return;
+  const double step = std::round(double(GetTime()) * step_rate) + frames;
+  Seek(float(std::max(step, 0.0) / step_rate));
 }
 
 void dev_session_c::Reload() {
@@ -232,14 +249,47 @@ void dev_session_c::ShowOverlay(bool on) {
   UpdateOverlay();
 }
 
+// A line for each scene on screen: its name and its own time, in the frames of its clock when it
+// has one (a LightWave or 3D Studio scene, or a command file including one), else in seconds.
+std::string dev_session_c::SceneTimes() const {
+  std::string text;
+  if (!demo)
+    return text;
+  for (demo_object_c *object = demo->GetObjects().Head(); object; object = object->Next()) {
+    const auto *renderer = dynamic_cast<const gl_renderer_object_c *>(object);
+    if (!renderer)
+      continue;
+    for (demo_object_c *item = renderer->GetSceneObjects().Head(); item; item = item->Next()) {
+      const auto *shown = static_cast<const gl_renderer_object_c::scene_object_c *>(item);
+      if (!shown->GetEvents().Head())
+        continue;
+      const scene_c *scene = shown->GetScene();
+      char line[160];
+      if (const frame_clock_c *clock = scene->clocks.Head())
+        std::snprintf(line, sizeof line, "\n%.40s FRAME %.1f", shown->GetName(),
+                      double(clock->current_frame));
+      else
+        std::snprintf(line, sizeof line, "\n%.40s %.2f S", shown->GetName(), scene->playing_time);
+      text += line;
+    }
+  }
+  return text;
+}
+
 // The overlay is on while the author asks for it or an error is shown.
 void dev_session_c::UpdateOverlay() {
   std::string text;
   if (overlay_on) {
-    char stats[96];
-    std::snprintf(stats, sizeof stats, "TIME %.2f S\nFRAME %.1f MS\nFPS %.1f%s", double(GetTime()),
+    char line[160];
+    std::snprintf(line, sizeof line, "TIME %.2f S\nFRAME %.1f MS\nFPS %.1f%s", double(GetTime()),
                   double(frame_ms), double(fps), paused ? "\nPAUSED" : "");
-    text = stats;
+    text = line;
+    if (loop_start >= 0.0f || loop_end >= 0.0f) {
+      std::snprintf(line, sizeof line, "\nLOOP %.2f - %.2f S%s", double(std::max(loop_start, 0.0f)),
+                    double(std::max(loop_end, 0.0f)), looping ? "" : " OFF");
+      text += line;
+    }
+    text += SceneTimes();
   }
   if (!shown_error.empty())
     text += (text.empty() ? "" : "\n\n") + shown_error;
@@ -250,9 +300,15 @@ void dev_session_c::UpdateOverlay() {
     overlay_installed.emplace(&overlay);
 }
 
-void RunDevMode(const char *title, float from, const char *folder) {
+void RunDevMode(const char *title, const dev_options_c &options) {
   window_c window(title, window_width, window_height);
-  dev_session_c session(&window, title, from, folder);
+  const bool loop = options.loop_start >= 0.0f && options.loop_end > options.loop_start;
+  dev_session_c session(&window, title, options.from, options.folder);
+  if (loop) {
+    session.SetLoopStart(options.loop_start);
+    session.SetLoopEnd(options.loop_end);
+    session.SetLooping(true);
+  }
   for (;;) {
     window_event_e event;
     while (window.PollEvent(event)) {
@@ -268,6 +324,30 @@ void RunDevMode(const char *title, float from, const char *folder) {
         break;
       case WINDOW_EVENT_KEY_RIGHT:
         session.Seek(session.GetTime() + seek_step);
+        break;
+      case WINDOW_EVENT_KEY_SHIFT_LEFT:
+        session.Seek(session.GetTime() - fine_seek_step);
+        break;
+      case WINDOW_EVENT_KEY_SHIFT_RIGHT:
+        session.Seek(session.GetTime() + fine_seek_step);
+        break;
+      case WINDOW_EVENT_KEY_HOME:
+        session.Seek(0.0f);
+        break;
+      case WINDOW_EVENT_KEY_PERIOD:
+        session.StepFrames(1);
+        break;
+      case WINDOW_EVENT_KEY_COMMA:
+        session.StepFrames(-1);
+        break;
+      case WINDOW_EVENT_KEY_LEFT_BRACKET:
+        session.SetLoopStart(session.GetTime());
+        break;
+      case WINDOW_EVENT_KEY_RIGHT_BRACKET:
+        session.SetLoopEnd(session.GetTime());
+        break;
+      case WINDOW_EVENT_KEY_L:
+        session.SetLooping(!session.IsLooping());
         break;
       case WINDOW_EVENT_KEY_R:
         session.Reload();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,11 +18,20 @@ class window_c;
 
 // The author's player: the demo in a window of its own (never full screen, no display-mode
 // change), started at a time, with keys. Space pauses and resumes picture and music together;
-// Left and Right seek 5 seconds back and forth; R reads the archive and the script again and
-// seeks back to the time it had; F shows or hides the time, frame time and frames per second
-// in the top left corner. Escape or closing the window ends it. With a folder, the content comes
-// from the folder instead of k-vale.zar (see content_folder_c).
-void RunDevMode(const char *title, float from, const char *folder = nullptr);
+// Left and Right seek 5 seconds back and forth, Shift+Left and Shift+Right 1 second, Home goes
+// to the start; while paused, "." and "," step one frame of 1/60 second forth and back. "[" and
+// "]" set the start and the end of a loop at the current time and L turns looping on and off.
+// R reads the archive and the script again and seeks back to the time it had; F shows or hides
+// the overlay (the demo time, frame time and frames per second, the loop, and each scene on
+// screen with its own time) in the top left corner. Escape or closing the window ends it. With a
+// folder, the content comes from the folder instead of k-vale.zar (see content_folder_c).
+struct dev_options_c {
+  float from = 0.0f;            // seconds
+  const char *folder = nullptr; // the content folder to play, or null for k-vale.zar
+  float loop_start = -1.0f;     // a loop to play from the start, when the end is after it
+  float loop_end = -1.0f;
+};
+void RunDevMode(const char *title, const dev_options_c &options);
 
 // What the keys do, on the window it is given. A seek builds the timeline anew and replays it to
 // the time (StartDemo), so it lands where playing from the start would, whichever way it goes.
@@ -60,6 +70,17 @@ public:
   // Builds the timeline anew at the time (0 at least); paused, it shows that one frame and
   // holds.
   void Seek(float seconds);
+  // While paused: seeks the frames of 1/step_rate second forth (or back, when negative) from
+  // the step nearest the current time. Nothing while playing.
+  void StepFrames(int32_t frames);
+  static const int32_t step_rate = 60;
+  // The loop: while it is on and its end is after its start, a tick that brings the time to the
+  // end or past it seeks to the start (the music with it), so the frame after the last one
+  // before the end is the start's.
+  void SetLoopStart(float seconds) { loop_start = std::max(seconds, 0.0f); }
+  void SetLoopEnd(float seconds) { loop_end = seconds; }
+  void SetLooping(bool on) { looping = on; }
+  bool IsLooping() const { return looping; }
   void Reload();
   // Reloads once the watched files have changed and then stayed as they are for
   // reload_delay_ms on the program's clock; the window's loop calls it between ticks.
@@ -70,6 +91,8 @@ public:
   // The overlay on the frames, or not.
   void ShowOverlay(bool on);
   bool IsOverlayShown() const { return overlay_on; }
+  // What the overlay says now.
+  const std::string &GetOverlayText() const { return overlay.GetText(); }
 
   // The demo time, also when the demo has ended or failed.
   float GetTime() const;
@@ -86,6 +109,7 @@ private:
   void KeepArchive();
   void RestoreArchive();
   void UpdateOverlay();
+  std::string SceneTimes() const;
 
   window_c *window;
   const char *title;
@@ -106,6 +130,8 @@ private:
   text_overlay_c overlay;
   bool overlay_on = false;
   std::optional<gl_overlay_scope_c> overlay_installed;
+  float loop_start = -1.0f, loop_end = -1.0f; // -1: not set
+  bool looping = false;
   float frame_ms = 0.0f, fps = 0.0f;
   int frames_counted = 0;
   uint32_t count_start = 0;

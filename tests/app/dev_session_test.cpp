@@ -388,6 +388,67 @@ TEST_F(dev_session_f, SavingAFileReloadsTheFolderAtTheSameTime) {
   EXPECT_EQ(window.GetSDLWindow(), shown) << "the window was made again";
 }
 
+// A loop plays its section over and over: the frame after the last one before its end is the
+// one a session started at its start shows first, and the round plays again frame for frame.
+TEST_F(dev_session_f, TheFrameAfterTheLoopEndIsTheLoopStartsFrame) {
+  std::vector<uint8_t> first;
+  {
+    dev_session_c session(&window, "K-Vale", 0.5f);
+    first = Tick(session).pixels;
+  }
+  dev_session_c session(&window, "K-Vale", 0.5f);
+  session.SetLoopStart(0.5f);
+  session.SetLoopEnd(1.0f);
+  session.SetLooping(true);
+  // The first round: up to the tick after which the time has gone back.
+  std::vector<std::vector<uint8_t>> round;
+  for (float before = -1.0f; session.GetTime() > before && round.size() < 100;) {
+    before = session.GetTime();
+    round.push_back(Tick(session).pixels);
+  }
+  EXPECT_EQ(round.size(), 15u); // at 0.5, 0.5 + 1/30 s, ... 0.5 + 14/30 s
+  EXPECT_NEAR(session.GetTime(), 0.5f, 1e-4);
+  EXPECT_TRUE(round.front() == first);
+  EXPECT_FALSE(round.back() == first); // the square has moved
+  for (int again = 0; again < 2; again++)
+    for (size_t i = 0; i < round.size(); i++)
+      EXPECT_TRUE(Tick(session).pixels == round[i]) << "round " << again << ", frame " << i;
+  // The overlay tells the loop, and the scene's own time in its LightWave frames.
+  session.ShowOverlay(true);
+  Tick(session);
+  EXPECT_NE(session.GetOverlayText().find("\nLOOP 0.50 - 1.00 S\nmove FRAME 15.0"),
+            std::string::npos)
+      << session.GetOverlayText();
+  session.SetLooping(false);
+  for (size_t i = 0; i < round.size(); i++)
+    Tick(session);
+  EXPECT_GT(session.GetTime(), 1.0f);
+}
+
+// While paused, a frame back and one forth again shows the same bytes; playing, steps do nothing.
+TEST_F(dev_session_f, StepsBackAndForthLandOnTheSameFrame) {
+  // A square fast enough to move in 1/60 second.
+  std::string fast = MovingScene("255 0 0");
+  fast.replace(fast.find("-2 0 0 0"), 8, "-20 0 0 0");
+  fast.replace(fast.find("\n2 0 0 0"), 8, "\n20 0 0 0");
+  demo.Write("move.lws", fast);
+  demo.Pack();
+  dev_session_c session(&window, "K-Vale", 0.0f);
+  Tick(session);
+  session.SetPaused(true);
+  session.Seek(1.0f);
+  const std::vector<uint8_t> at = frame.pixels;
+  session.StepFrames(-1);
+  EXPECT_NEAR(session.GetTime(), 1.0f - 1.0f / 60, 1e-4);
+  EXPECT_FALSE(frame.pixels == at);
+  session.StepFrames(1);
+  EXPECT_NEAR(session.GetTime(), 1.0f, 1e-4);
+  EXPECT_TRUE(frame.pixels == at);
+  session.SetPaused(false);
+  session.StepFrames(5);
+  EXPECT_NEAR(session.GetTime(), 1.0f, 1e-4);
+}
+
 TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
   dev_session_c session(&window, "K-Vale", 0.0f);
   const auto start = std::chrono::steady_clock::now();
