@@ -66,6 +66,29 @@ TEST(Player, ErrorsOfSceneFilesNameTheirFileAndLine) {
   }
 }
 
+// Under a window manager with title bars, the author's window stays where it is through reloads
+// and seeks: the same window, at the same place.
+TEST(Player, InDevModeTheWindowStaysPutThroughReloadsAndSeeks) {
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nWait 60\n");
+  demo.Pack();
+  demo.arguments = "--dev";
+  demo.window_manager = true;
+  const player_result_c result = demo.Run(
+      "", "window() { xdotool search --all --pid $PLAYER --name '^K-Vale$' | head -1; }\n"
+          "place() { w=$(window); echo \"$w $(xdotool getwindowgeometry $w | grep Position)\"; }\n"
+          "timeout 10 xdotool search --sync --all --pid $PLAYER --name '^K-Vale$' >/dev/null\n"
+          "sleep 1; place >before.txt\n"
+          "for i in 1 2 3 4 5; do xdotool key --window $(window) r; sleep 0.3;\n"
+          "  xdotool key --window $(window) Right; sleep 0.3; done\n"
+          "sleep 0.5; place >after.txt\n"
+          "xdotool key --window $(window) Escape");
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const std::string before = ReadFileBytes(demo.Path("before.txt"));
+  EXPECT_NE(before.find("Position"), std::string::npos) << before;
+  EXPECT_EQ(ReadFileBytes(demo.Path("after.txt")), before);
+}
+
 TEST(Player, EverythingComesFromTheArchive) {
   demo_run_c demo;
   player_result_c result = demo.Run();
