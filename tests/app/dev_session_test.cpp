@@ -469,10 +469,8 @@ TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
 // reloading) and through its folder (reloading the folder). They are printed; the limits are far
 // above them, to catch only what breaks the author's rhythm.
 TEST_F(dev_session_f, TheSampleDemoSeeksAndReloadsQuickly) {
-  demo.PackSampleDemo();
+  demo.PackSampleDemo("sample");
   const std::string unpacked = demo.Path("sample");
-  const std::string extract = BinDir() + "/zar x k-vale.zar '" + unpacked + "'";
-  ASSERT_EQ(std::system(extract.c_str()), 0);
   const auto since = [](std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
