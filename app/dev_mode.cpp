@@ -47,18 +47,6 @@ dev_session_c::~dev_session_c() {
   archive.reset();
 }
 
-// Mounts a copy of the archive. What is wrong with the archive itself is reported under the name
-// the author knows it by, not the copy's.
-std::unique_ptr<illaccess_c> dev_session_c::MountCopy(const std::string &name) {
-  try {
-    return std::make_unique<zar_c>(name.c_str());
-  } catch (const fatal_error_c &error) {
-    if (error.Item() && name == error.Item())
-      FatalError(error.Module(), archive_name, error.Message());
-    throw;
-  }
-}
-
 // Removes a copy of the archive, if there is one by the name, and forgets the name.
 void dev_session_c::RemoveCopy(std::string &name) {
   std::error_code ignored;
@@ -85,7 +73,7 @@ void dev_session_c::TakeArchive() {
   std::error_code error;
   if (!std::filesystem::copy_file(archive_name, current, error))
     FatalError("FSHELL", archive_name, "File does not exist!");
-  archive = MountCopy(current);
+  archive.reset(new zar_c(current.c_str()));
 }
 
 void dev_session_c::KeepArchive() {
@@ -106,7 +94,7 @@ void dev_session_c::RestoreArchive() {
   current = previous;
   previous.clear();
   if (!current.empty())
-    archive = MountCopy(current);
+    archive.reset(new zar_c(current.c_str()));
 }
 
 // Builds the timeline at last_time; paused, it shows that one frame and holds. Without a copy
@@ -132,7 +120,11 @@ void dev_session_c::Fail(const fatal_error_c &error) {
     demo->Pause(true);
 }
 
-void dev_session_c::Report(const fatal_error_c &error) {
+void dev_session_c::Report(const fatal_error_c &raised) {
+  // What is wrong with a private copy of the archive is wrong with k-vale.zar to the author.
+  const bool copy = raised.Item() && ((!current.empty() && current == raised.Item()) ||
+                                      (!previous.empty() && previous == raised.Item()));
+  const fatal_error_c error = copy ? fatal_error_c(raised, archive_name) : raised;
   ReportError(error);
   shown_error = FormatReport(error);
   shown_error.pop_back(); // the last line feed
@@ -146,7 +138,6 @@ float dev_session_c::GetTime() const { return demo ? demo->GetCurrentTime() : la
 bool dev_session_c::Tick() {
   if (!demo || paused || failed)
     return false;
-
   UpdateOverlay();
   const uint32_t start = GetMilliseconds();
   try {

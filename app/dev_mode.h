@@ -101,10 +101,10 @@ public:
 private:
   void Start();
   void Fail(const fatal_error_c &error);
-  // Reports the error and shows it over the frames.
+  // Reports the error and shows it over the frames; an error about a private copy of the archive
+  // is reported about k-vale.zar.
   void Report(const fatal_error_c &error);
   static void RemoveCopy(std::string &name);
-  static std::unique_ptr<illaccess_c> MountCopy(const std::string &name);
   void TakeArchive();
   void KeepArchive();
   void RestoreArchive();

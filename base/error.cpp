@@ -48,8 +48,25 @@ fatal_error_c::fatal_error_c(const char *module_tag, const char *item_name, cons
   CopyText(module, sizeof module, module_tag);
   CopyText(item, sizeof item, item_name);
   CopyText(message, sizeof message, text);
-  // Formatted here with snprintf, which does not allocate, so that "Out of memory!" can be
-  // raised when the heap is exhausted.
+  FormatLine();
+  place[0] = 0;
+  for (const text_place_scope_c *scope = current_place; scope; scope = scope->outer)
+    if (scope->line > 0) {
+      std::snprintf(place, sizeof place, "in %.512s, line %d\n", scope->file, int(scope->line));
+      break;
+    }
+}
+
+fatal_error_c::fatal_error_c(const fatal_error_c &error, const char *item_name)
+    : fatal_error_c(error) {
+  has_item = item_name != nullptr;
+  CopyText(item, sizeof item, item_name);
+  FormatLine();
+}
+
+// Formatted with snprintf, which does not allocate, so that "Out of memory!" can be raised when
+// the heap is exhausted.
+void fatal_error_c::FormatLine() {
   if (has_module && has_item)
     std::snprintf(line, sizeof line, "*** %s Error [%s]: %s\n", module, item, message);
   else if (has_module)
@@ -58,12 +75,6 @@ fatal_error_c::fatal_error_c(const char *module_tag, const char *item_name, cons
     std::snprintf(line, sizeof line, "*** Error [%s]: %s\n", item, message);
   else
     std::snprintf(line, sizeof line, "*** Error: %s\n", message);
-  place[0] = 0;
-  for (const text_place_scope_c *scope = current_place; scope; scope = scope->outer)
-    if (scope->line > 0) {
-      std::snprintf(place, sizeof place, "in %.512s, line %d\n", scope->file, int(scope->line));
-      break;
-    }
 }
 
 text_place_scope_c::text_place_scope_c(const char *file_name, const int32_t &line_number)

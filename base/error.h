@@ -17,6 +17,8 @@
 class fatal_error_c : public std::exception {
 public:
   fatal_error_c(const char *module, const char *item, const char *message);
+  // The same error, its place included, about another item.
+  fatal_error_c(const fatal_error_c &error, const char *item);
 
   const char *Module() const { return has_module ? module : nullptr; }
   const char *Item() const { return has_item ? item : nullptr; }
@@ -29,6 +31,8 @@ public:
   const char *Place() const { return place; }
 
 private:
+  void FormatLine();
+
   bool has_module;
   bool has_item;
   char module[32];

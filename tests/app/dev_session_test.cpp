@@ -199,6 +199,16 @@ TEST_F(dev_session_f, AReloadShowsTheChangedArchiveOrTheLastGoodOne) {
   EXPECT_FALSE(session.HasFailed());
   EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
   EXPECT_GT(session.GetTime(), 0.5f);
+  // A broken archive is named as the author knows it, not by its private copy.
+  for (const std::string &broken :
+       {std::string("ZAR4"), ReadFileBytes("k-vale.zar").substr(0, 60)}) {
+    errors.clear();
+    WriteFileBytes("k-vale.zar", broken);
+    session.Reload();
+    EXPECT_NE(errors.find(" Error [k-vale.zar]: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("k-vale-dev"), std::string::npos) << errors;
+    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+  }
 }
 
 // A demo that fails half a second in: the session holds, silent, on the last frame drawn, and

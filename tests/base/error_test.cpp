@@ -102,6 +102,11 @@ TEST_F(channels_f, AnErrorOnALineOfATextFileNamesTheFileAndTheLine) {
                  "in k-vale.dem, line 3\n"); // the inner file has no line yet
     inner_line = 7;
     ReportError(fatal_error_c("K7R", "Ghost", "Cannot find item!"));
+    // The same error about another item keeps its place.
+    const fatal_error_c renamed(fatal_error_c("ZAR", "/tmp/copy.zar", "Invalid archive!"),
+                                "k-vale.zar");
+    EXPECT_STREQ(renamed.what(), "*** ZAR Error [k-vale.zar]: Invalid archive!\n");
+    EXPECT_STREQ(renamed.Place(), "in scenes\\a.scn, line 7\n");
   }
   outer_line = 4;
   ReportError(fatal_error_c("DEMO", "Fly", "Unknown command!"));
