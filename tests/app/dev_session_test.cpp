@@ -23,6 +23,7 @@
 #include "tests/support/png_bytes.h"
 #include "timeline/gl_renderer_type.h"
 #include "timeline/mp3_player.h"
+#include "tools/content_folder.h"
 
 namespace {
 
@@ -514,6 +515,16 @@ TEST_F(dev_session_f, TheSampleDemoSeeksAndReloadsQuickly) {
     EXPECT_LT(seek_ms, 5000.0);
     EXPECT_LT(reload_ms, 5000.0);
   }
+  // Of a reload of the folder, what reading and preparing the changed file and checking the tree
+  // take.
+  content_folder_c folder("sample");
+  folder.Take();
+  WriteFileBytes(unpacked + "/orbit.lws", ReadFileBytes(unpacked + "/orbit.lws") + "\n");
+  const auto start = std::chrono::steady_clock::now();
+  folder.Take();
+  std::printf("folder: %d file read and the tree prepared again in %.0f ms\n",
+              folder.GetFilesRead(), since(start));
+  EXPECT_EQ(folder.GetFilesRead(), 1);
 }
 
 } // namespace
