@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/constants.h"
 #include "files/fshell.h"
@@ -215,9 +216,16 @@ bool load3ds_c::ReadMesh(const char *object_name, reader_c mesh_chunk, bool in_o
     bool finite = true;
     for (float value : to_local.m)
       finite = finite && std::isfinite(value);
-    if (finite)
+    if (finite) {
       for (vec3_c &point : positions)
         point.Transform(to_local);
+      // A mirrored matrix (made by 3D Studio's mirror tool) turns the faces inside out in the
+      // mesh's own space; the node's negative scale mirrors them back. Reversing the corners
+      // keeps the normals pointing outward once placed.
+      if (local.Determinant() < 0.0f)
+        for (face_c &face : faces)
+          std::swap(face.points[1], face.points[2]);
+    }
   }
   std::unique_ptr<mesh_c> mesh(new mesh_c(object_name));
   BuildMesh(*mesh);

@@ -46,8 +46,10 @@ const float frames_per_second = 30.0f; // 3D Studio's own
 const char *dummy_name = "$$$DUMMY";
 const uint16_t no_parent = 0xFFFF;
 
-// The low two bits of a track's flags: 2 repeats the track, 3 loops it.
+// The low two bits of a track's flags: 2 repeats the track, 3 loops it (repeats it, with the
+// spline going on smoothly through the joint).
 bool Repeats(uint16_t flags) { return (flags & 3) >= 2; }
+bool Loops(uint16_t flags) { return (flags & 3) == 3; }
 
 int32_t Frame(uint32_t value) { return int32_t(std::min<uint32_t>(value, INT_MAX)); }
 
@@ -73,23 +75,29 @@ float FovZoom(float degrees) {
 
 // A rotation track: each key's orientation is the one before it, then turned by the key's own
 // angle about its axis in the parent's axes (so the accumulated turns of a saved file agree with
-// its meshes' local matrices), and between two keys the item turns about the later key's axis
-// through the eased part of that angle. Writes heading, pitch and bank.
+// its meshes' local matrices). Between two keys the item turns along 3D Studio's rotation spline:
+// the Kochanek-Bartels tangents of the scalar tracks, built from the logarithms of the keys'
+// turns, bent into a spherical quadrangle through inner points beside each key. A looping track
+// takes the neighbours of its ends from its other end. Writes heading, pitch and bank.
 class rotation_track_c : public timefunc_c {
 public:
-  struct turn_c {
+  struct key_c {
     int32_t frame;
     quat_c orientation;
-    vec3_c axis;
-    float angle;
-    float ease_from, ease_to;
+    vec3_c turn; // the logarithm of the turn from the key before
+    float tension, continuity, bias, ease_from, ease_to;
+    quat_c leaving, arriving; // the inner points after and before the key
   };
 
-  rotation_track_c(std::vector<turn_c> track_turns, bool track_repeats, float *angles)
-      : turns(std::move(track_turns)), repeats(track_repeats), output(angles) {}
+  rotation_track_c(std::vector<key_c> track_keys, bool track_repeats, bool track_loops,
+                   float *angles)
+      : keys(std::move(track_keys)), repeats(track_repeats), output(angles) {
+    for (size_t i = 0; i < keys.size(); i++)
+      SetInnerPoints(i, track_loops);
+  }
 
   void evaluate(float x) override {
-    const turn_c &first = turns.front(), &last = turns.back();
+    const key_c &first = keys.front(), &last = keys.back();
     if (repeats && x > float(last.frame) && last.frame > first.frame)
       x = float(first.frame) + std::fmod(x - float(first.frame), float(last.frame - first.frame));
     quat_c orientation;
@@ -99,18 +107,58 @@ public:
       orientation = last.orientation;
     } else {
       size_t i = 0;
-      while (float(turns[i + 1].frame) <= x)
+      while (float(keys[i + 1].frame) <= x)
         i++;
-      const turn_c &from = turns[i], &to = turns[i + 1];
+      const key_c &from = keys[i], &to = keys[i + 1];
       const float t = EaseFraction((x - float(from.frame)) / float(to.frame - from.frame),
                                    from.ease_from, to.ease_to);
-      orientation = Then(from.orientation, quat_c::FromAxisAngle(to.axis, t * to.angle));
+      orientation = Squad(from.orientation, to.orientation, from.leaving, to.arriving, t);
     }
     orientation.ToHeadingPitchBank(output[0], output[1], output[2]);
   }
 
 private:
-  std::vector<turn_c> turns; // at least two, in frame order
+  static vec3_c Sum(float a, const vec3_c &u, float b, const vec3_c &v) {
+    return vec3_c(a * u.x + b * v.x, a * u.y + b * v.y, a * u.z + b * v.z);
+  }
+
+  // The tangents at key i as the scalar tracks' (envelope_c) build them, each scaled by the
+  // frame spacing of the neighbours; then the inner points that give the quadrangle those
+  // tangents. An end key without a neighbour has the tangent of its one segment.
+  void SetInnerPoints(size_t i, bool loops) {
+    key_c &key = keys[i];
+    const size_t n = keys.size();
+    const bool first = i == 0, last = i + 1 == n;
+    // The turns into and out of the key, and the frames they take.
+    const vec3_c zero(0, 0, 0);
+    const vec3_c *in = first ? (loops ? &keys[n - 1].turn : nullptr) : &key.turn;
+    const vec3_c *out = last ? (loops ? &keys[1].turn : nullptr) : &keys[i + 1].turn;
+    const int32_t in_frames =
+        first ? (loops ? keys[n - 1].frame - keys[n - 2].frame : 0) : key.frame - keys[i - 1].frame;
+    const int32_t out_frames =
+        last ? (loops ? keys[1].frame - keys[0].frame : 0) : keys[i + 1].frame - key.frame;
+    const float tension = 1.0f - key.tension, c = key.continuity, b = key.bias;
+    vec3_c leaving, arriving;
+    if (in && out) {
+      const float frames = float(int64_t(in_frames) + out_frames);
+      const float to_out = float(out_frames) / frames, to_in = float(in_frames) / frames;
+      leaving = Sum(to_out * tension * (1 + c) * (1 + b), *in, to_out * tension * (1 - c) * (1 - b),
+                    *out);
+      arriving =
+          Sum(to_in * tension * (1 - c) * (1 + b), *in, to_in * tension * (1 + c) * (1 - b), *out);
+    } else {
+      leaving = Sum(tension * (1 + c * b), out ? *out : zero, 0, zero);
+      arriving = Sum(tension * (1 - c * b), in ? *in : zero, 0, zero);
+    }
+    if (!in)
+      in = &zero;
+    if (!out)
+      out = &zero;
+    key.leaving = Then(key.orientation, Exp(Sum(0.5f, leaving, -0.5f, *out)));
+    key.arriving = Then(key.orientation, Exp(Sum(0.5f, *in, -0.5f, arriving)));
+  }
+
+  std::vector<key_c> keys; // at least two, in frame order
   bool repeats;
   float *output;
 };
@@ -369,7 +417,9 @@ void load3ds_c::FillEnvelope(envelope_c &envelope, const std::vector<track_key_c
     key.ease_to = keys[i].ease_to;
     key.ease_from = keys[i].ease_from;
   }
-  envelope.SetFlags(Repeats(flags) ? envelope_c::END_REPEAT : 0);
+  envelope.SetFlags(Loops(flags)     ? envelope_c::END_LOOP
+                    : Repeats(flags) ? envelope_c::END_REPEAT
+                                     : 0);
   envelope.ApplyFirstKey();
 }
 
@@ -390,7 +440,7 @@ envelope_c *load3ds_c::Envelope(const std::vector<track_key_c> &keys, uint16_t f
 void load3ds_c::RotationTrack(const std::vector<track_key_c> &keys, uint16_t flags, float *angles) {
   if (keys.empty())
     return;
-  std::vector<rotation_track_c::turn_c> turns;
+  std::vector<rotation_track_c::key_c> turns;
   turns.reserve(keys.size());
   quat_c orientation;
   for (const track_key_c &key : keys) {
@@ -400,14 +450,16 @@ void load3ds_c::RotationTrack(const std::vector<track_key_c> &keys, uint16_t fla
     // short way: an angle past half a revolution turns the other way, as the same rotation.
     const vec3_c axis(key.values[1], key.values[3], key.values[2]);
     const float angle = float(std::remainder(double(key.values[0]), 2.0 * 3.141592653589793));
-    orientation = Then(orientation, quat_c::FromAxisAngle(axis, angle)).Normalized();
-    turns.push_back({key.frame, orientation, axis, angle, key.ease_from, key.ease_to});
+    const quat_c turn = quat_c::FromAxisAngle(axis, angle);
+    orientation = Then(orientation, turn).Normalized();
+    turns.push_back({key.frame, orientation, Log(turn), key.tension, key.continuity, key.bias,
+                     key.ease_from, key.ease_to, quat_c(), quat_c()});
   }
   if (turns.size() == 1) {
     orientation.ToHeadingPitchBank(angles[0], angles[1], angles[2]);
     return;
   }
-  clock->AddFunction(new rotation_track_c(std::move(turns), Repeats(flags), angles));
+  clock->AddFunction(new rotation_track_c(std::move(turns), Repeats(flags), Loops(flags), angles));
 }
 
 void load3ds_c::FovTrack(const std::vector<track_key_c> &keys, uint16_t flags, float &zoom) {

@@ -76,17 +76,20 @@ mesh_c *loadlwo_c::Load(const ifsfile_c &file, renderer_c *renderer) {
 loadlwo_c::loadlwo_c(const ifsfile_c &source, renderer_c *owner)
     : error_c(module, source.GetPath(), true), file(source), renderer(owner) {}
 
-void loadlwo_c::Parse() {
-  reader_c whole(file.GetData(), size_t(file.GetSize()), *this);
+loadlwo_c::reader_c loadlwo_c::FormChunks(const ifsfile_c &file, const error_c &errors) {
+  reader_c whole(file.GetData(), size_t(file.GetSize()), errors);
   whole.Skip(4);
   // 64 bits, so that the largest odd size does not wrap to 0 when its pad is added.
   uint64_t form_size = whole.U32();
   form_size += form_size & 1;
   if (uint64_t(file.GetSize()) < form_size + 8)
-    Error(end_of_file);
+    errors.Error(end_of_file);
   // The form type counts in the form size; a form too small for it holds no chunks.
-  reader_c form(file.GetData() + 12, form_size > 4 ? size_t(form_size - 4) : 0, *this);
+  return reader_c(file.GetData() + 12, form_size > 4 ? size_t(form_size - 4) : 0, errors);
+}
 
+void loadlwo_c::Parse() {
+  reader_c form = FormChunks(file, *this);
   uint32_t id;
   reader_c chunk;
   while (form.NextChunk(4, id, chunk)) {

@@ -57,6 +57,13 @@ public:
     bool NextChunk(size_t size_bytes, uint32_t &id, reader_c &data);
   };
 
+  // Lines are drawn plain: no maps, no reflection or bumps, from both sides, not outlined.
+  static void DrawLinesPlain(material_c &material);
+
+  // A reader over the chunks of the file's form, after its type: "Unexpected end of file!"
+  // when the file is shorter than the form's size (padded to even) says.
+  static reader_c FormChunks(const ifsfile_c &file, const error_c &errors);
+
 private:
   static constexpr const char *end_of_file = "Unexpected end of file!";
 

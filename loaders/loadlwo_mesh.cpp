@@ -42,6 +42,17 @@ void GroupBySurface(const std::vector<polygon_t> &polygons, std::vector<int32_t>
 
 } // namespace
 
+void loadlwo_c::DrawLinesPlain(material_c &material) {
+  material.color_map.reset();
+  material.specular_map.reset();
+  material.reflection_map.reset();
+  material.bump_map.reset();
+  material.reflection = 0.0f;
+  material.bump_amplitude = 0.0f;
+  material.flags |= material_c::MATERIAL_DOUBLE_SIDED;
+  material.flags &= ~material_c::MATERIAL_OUTLINE;
+}
+
 void loadlwo_c::ComputeNormals() {
   // A later "PNTS" may hold fewer points than an earlier "POLS" used, so indices are checked
   // only now, before anything reads the points.
@@ -142,16 +153,7 @@ void loadlwo_c::BuildElements(mesh_c &mesh) {
     if (surface.line_count > 0) {
       wire = new mesh_c::wire_mesh_c(surface.GetName(), surface.material);
       mesh.elements.Append(wire);
-      // Lines are drawn plain: no maps, no reflection or bumps, from both sides, not outlined.
-      material_c &material = wire->material;
-      material.color_map.reset();
-      material.specular_map.reset();
-      material.reflection_map.reset();
-      material.bump_map.reset();
-      material.reflection = 0.0f;
-      material.bump_amplitude = 0.0f;
-      material.flags |= material_c::MATERIAL_DOUBLE_SIDED;
-      material.flags &= ~material_c::MATERIAL_OUTLINE;
+      DrawLinesPlain(wire->material);
       wire->first_point = first_point;
       wire->point_count = surface.point_count;
       wire->AllocateLines(surface.line_count);

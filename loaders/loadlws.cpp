@@ -1,7 +1,9 @@
 #include "loaders/loadlws.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -26,6 +28,15 @@ const char *end_of_file = "Unexpected end of file!";
 // The numbers after each key of an envelope block: frame, linear, tension, continuity, bias.
 const int32_t key_words = 5;
 const int32_t motion_channels = 9;
+// The words of a version-2 key (value, time, span type, tension, continuity, bias) and of a
+// later one ("Key", value, time, span type, six parameters).
+const int32_t list_key_words = 6;
+const int32_t block_key_words = 10;
+const int32_t last_version = 5;
+
+// Item ids: the kind in the top four bits, the item's number from 0 below them.
+const uint32_t object_kind = 1, light_kind = 2, camera_kind = 3, bone_kind = 4;
+const uint32_t item_number_mask = 0x0FFFFFFF;
 
 // Motion angles are read in degrees.
 float MotionChannel(int32_t channel, float value) {
@@ -36,12 +47,18 @@ float MotionChannel(int32_t channel, float value) {
 
 float Scaled(int32_t, float value) { return value; }
 
+// A pre or post behaviour of the file; numbers LightWave does not write are taken as constant.
+uint8_t Behaviour(int32_t number) {
+  return number >= BEHAVIOUR_RESET && number <= BEHAVIOUR_LINEAR ? uint8_t(number)
+                                                                 : uint8_t(BEHAVIOUR_CONSTANT);
+}
+
 } // namespace
 
 struct loadlws_c::item_record_c {
   track_c *placement;
-  int32_t parent = 0; // object numbers from 1; 0 for none
-  int32_t target = 0;
+  uint32_t parent = 0; // item ids (see FindItem); 0 for none
+  uint32_t target = 0;
 };
 
 struct loadlws_c::object_record_c {
@@ -62,6 +79,26 @@ bool loadlws_c::check_header(const ifsfile_c &file) {
   return words.Next(word) && word == "LWSC";
 }
 
+std::vector<loadlws_c::object_file_c> loadlws_c::ObjectFiles(const ifsfile_c &file) {
+  std::vector<object_file_c> names;
+  lws_words_c words(file.GetData(), size_t(file.GetSize()));
+  std::string_view word;
+  if (!words.Next(word) || word != "LWSC" || !words.Next(word))
+    return names;
+  const int32_t version = int32_t(std::strtol(std::string(word).c_str(), nullptr, 10));
+  while (words.Next(word)) {
+    const bool layer = word == "LoadObjectLayer";
+    if (!layer && word != "LoadObject")
+      continue;
+    if (layer && !words.Next(word))
+      break; // the layer number
+    std::string name = ReadName(words, version);
+    if (!name.empty())
+      names.push_back({std::move(name), words.Line()});
+  }
+  return names;
+}
+
 void loadlws_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer) {
   loadlws_c loader(*file, scene, renderer);
   loader.Load();
@@ -78,8 +115,15 @@ void loadlws_c::Load() {
     text_place_scope_c place(file.GetPath(), words.Line());
     if (Word() != "LWSC")
       Error("Unknown file format!");
-    if (Integer() != 1)
-      Error("Invalid file version!");
+    const std::string found(Word());
+    version = int32_t(std::strtol(found.c_str(), nullptr, 10));
+    if (version < 1 || version > last_version) {
+      char message[128];
+      std::snprintf(message, sizeof message,
+                    "Invalid file version %.16s (LightWave scenes of versions 1 to %d are read)!",
+                    found.c_str(), last_version);
+      Error(message);
+    }
     clock.reset(new frame_clock_c(file.GetPath()));
     std::string_view word;
     while (words.Next(word))
@@ -107,8 +151,38 @@ float loadlws_c::Number() {
 }
 
 void loadlws_c::Color(float *rgb) {
+  // Version 3 and later write colours as numbers from 0 to 1.
   for (int i = 0; i < 3; i++)
-    rgb[i] = float(Integer() & 0xFF) * color_scale;
+    rgb[i] = version >= 3 ? Number() : float(Integer() & 0xFF) * color_scale;
+}
+
+double loadlws_c::SecondsAsFrame() {
+  const std::string word(Word());
+  return std::strtod(word.c_str(), nullptr) * frames_per_second;
+}
+
+std::string loadlws_c::Name() {
+  std::string name = ReadName(words, version);
+  if (name.empty())
+    Error(end_of_file);
+  return name;
+}
+
+std::string loadlws_c::ReadName(lws_words_c &words, int32_t version) {
+  std::string_view name;
+  if (version != 1)
+    name = words.RestOfLine();
+  if (name.empty())
+    return words.Next(name) ? std::string(name) : std::string();
+  const std::string_view id = name.substr(0, 8);
+  if (name.size() > 9 && std::isspace(static_cast<unsigned char>(name[8])) &&
+      std::all_of(id.begin(), id.end(),
+                  [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+    name.remove_prefix(9);
+    while (std::isspace(static_cast<unsigned char>(name.front())))
+      name.remove_prefix(1);
+  }
+  return std::string(name);
 }
 
 timefunc_c *loadlws_c::Value(float &target, float scale) {
@@ -117,25 +191,150 @@ timefunc_c *loadlws_c::Value(float &target, float scale) {
     target = std::strtof(std::string(word).c_str(), nullptr) * scale;
     return nullptr;
   }
+  if (version >= 3)
+    return EnvelopeBlock(&target, scale);
   if (Integer() != 1)
     Error("Invalid number of information channels!");
+  if (version == 2)
+    return KeyList(&target, false, scale);
   return Keys(&target, 1, 1, Scaled, scale);
 }
 
-timefunc_c *loadlws_c::Motion(track_c &placement, int32_t kept) {
+void loadlws_c::Motion(track_c &placement, int32_t kept, const void *owner) {
+  channel_envelopes.clear();
+  if (version >= 3)
+    return ChannelBlocks(placement, kept, owner);
   Word(); // the motion's name
+  if (version == 2)
+    return ChannelLists(placement, kept, owner);
   if (Integer() != motion_channels)
     Error("Invalid number of information channels!");
-  return Keys(placement.Channels(), motion_channels, kept, MotionChannel, 1.0f);
+  Drive(owner, Keys(placement.Channels(), motion_channels, kept, MotionChannel, 1.0f));
 }
 
-int32_t loadlws_c::KeyCount(int32_t read_channels) {
+void loadlws_c::ChannelLists(track_c &placement, int32_t kept, const void *owner) {
+  const int32_t count = Integer();
+  if (count < 1)
+    Error("Invalid number of information channels!");
+  for (int32_t channel = 0; channel < count; channel++) {
+    float *output = channel < kept ? placement.Channels() + channel : nullptr;
+    envelope_c *envelope = KeyList(output, channel >= 3 && channel < 6, 1.0f);
+    Drive(owner, envelope);
+    channel_envelopes.push_back(envelope);
+  }
+}
+
+void loadlws_c::ChannelBlocks(track_c &placement, int32_t kept, const void *owner) {
+  std::string_view word = Word();
+  if (word != "NumChannels")
+    word = Word(); // a motion's name
+  if (word != "NumChannels")
+    Error("Invalid number of information channels!");
+  const int32_t count = Integer();
+  if (count < 1)
+    Error("Invalid number of information channels!");
+  for (int32_t index = 0; index < count; index++) {
+    if (Word() != "Channel")
+      Error("Invalid number of information channels!");
+    const int32_t channel = Integer();
+    float *output = channel >= 0 && channel < kept ? placement.Channels() + channel : nullptr;
+    Drive(owner, EnvelopeBlock(output, 1.0f));
+  }
+}
+
+envelope_c *loadlws_c::KeyList(float *output, bool in_degrees, float scale) {
+  const int32_t count = KeyCount(list_key_words);
+  std::unique_ptr<envelope_c> envelope(output && count > 1 ? new envelope_c(count, output, 1)
+                                                           : nullptr);
+  for (int32_t index = 0; index < count; index++) {
+    float value = Number() * scale;
+    if (in_degrees)
+      value = DegreesToRadians(value);
+    const double frame = SecondsAsFrame();
+    Integer(); // the span type: the keys of this version are Kochanek-Bartels keys
+    const float tension = Number(), continuity = Number(), bias = Number();
+    if (output && count == 1)
+      *output = value;
+    if (!envelope)
+      continue;
+    key_c &key = envelope->Key(index);
+    key.values[0] = value;
+    key.frame = frame;
+    key.tension = tension;
+    key.continuity = continuity;
+    key.bias = bias;
+  }
+  return envelope ? Start(std::move(envelope), BEHAVIOUR_CONSTANT, BEHAVIOUR_CONSTANT) : nullptr;
+}
+
+envelope_c *loadlws_c::EnvelopeBlock(float *output, float scale) {
+  if (Word() != "{" || Word() != "Envelope")
+    Error("Invalid number of information channels!");
+  const int32_t count = KeyCount(block_key_words);
+  std::unique_ptr<envelope_c> envelope(output && count > 1 ? new envelope_c(count, output, 1)
+                                                           : nullptr);
+  for (int32_t index = 0; index < count; index++) {
+    if (Word() != "Key")
+      Error("Invalid number of keyframes!");
+    const float value = Number() * scale;
+    const double frame = SecondsAsFrame();
+    const int32_t shape = Integer();
+    float p[6];
+    for (float &parameter : p)
+      parameter = Number();
+    if (output && count == 1)
+      *output = value;
+    if (!envelope)
+      continue;
+    key_c &key = envelope->Key(index);
+    key.values[0] = value;
+    key.frame = frame;
+    key.shape = shape >= SPAN_TCB && shape <= SPAN_BEZIER2 ? uint8_t(shape) : uint8_t(SPAN_TCB);
+    key.tension = p[0];
+    key.continuity = p[1];
+    key.bias = p[2];
+    const float fps = float(frames_per_second);
+    if (key.shape == SPAN_BEZIER2) {
+      // Handles: arriving time and value, leaving time and value, the times in seconds.
+      key.params[0] = p[0] * fps;
+      key.params[1] = p[1] * scale;
+      key.params[2] = p[2] * fps;
+      key.params[3] = p[3] * scale;
+    } else {
+      // Hermite and Bezier tangents: arriving, leaving.
+      key.params[0] = p[3] * scale;
+      key.params[1] = p[4] * scale;
+    }
+  }
+  if (Word() != "Behaviors")
+    Error("Unable to determine end behavior!");
+  const int32_t pre = Integer();
+  const int32_t post = Integer();
+  // The rest of the block up to its closing brace, with any blocks inside it.
+  for (int32_t depth = 1; depth > 0;) {
+    const std::string_view word = Word();
+    if (word == "}")
+      depth--;
+    else if (word.front() == '{')
+      depth++;
+  }
+  return envelope ? Start(std::move(envelope), pre, post) : nullptr;
+}
+
+envelope_c *loadlws_c::Start(std::unique_ptr<envelope_c> envelope, int32_t pre, int32_t post) {
+  envelope->SetBehaviours(Behaviour(pre), Behaviour(post));
+  envelope->ApplyFirstKey();
+  clock->AddFunction(envelope.get());
+  return envelope.release();
+}
+
+int32_t loadlws_c::KeyCount(int32_t words_per_key) {
   const int32_t count = Integer();
   if (count < 1)
     Error("Invalid number of keyframes!");
   // Every word takes at least one character and a separator: a count whose keys the rest of the
   // file cannot hold ends here, before room is made for them.
-  const size_t word_count = size_t(count) * size_t(read_channels + key_words);
+  const size_t word_count = size_t(count) * size_t(words_per_key);
   if (word_count > (words.Left() + 1) / 2)
     Error(end_of_file);
   return count;
@@ -143,7 +342,7 @@ int32_t loadlws_c::KeyCount(int32_t read_channels) {
 
 timefunc_c *loadlws_c::Keys(float *output, int32_t read_channels, int32_t kept,
                             float (*convert)(int32_t, float), float scale) {
-  const int32_t count = KeyCount(read_channels);
+  const int32_t count = KeyCount(read_channels + key_words);
   float values[motion_channels];
   if (count == 1) {
     // One key is a constant; the end behaviour that follows in the file is read as words.
@@ -242,22 +441,38 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"PreviewFirstFrame", [](loadlws_c &l) { l.clock->first_frame = l.Integer(); }},
     {"PreviewLastFrame", [](loadlws_c &l) { l.clock->last_frame = l.Integer(); }},
     {"PreviewFrameStep", [](loadlws_c &l) { l.clock->rate = float(l.Integer()); }},
-    {"FramesPerSecond", [](loadlws_c &l) { l.clock->rate *= l.Number(); }},
+    {"FramesPerSecond",
+     [](loadlws_c &l) {
+       const float rate = l.Number();
+       l.frames_per_second = rate;
+       l.clock->rate *= rate;
+     }},
 
     // Objects.
     {"LoadObject",
      [](loadlws_c &l) {
-       const std::string name(l.Word());
+       const std::string name = l.Name();
        l.AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), l.renderer)));
      }},
+    {"LoadObjectLayer", [](loadlws_c &l) { l.LoadObjectLayer(); }},
     {"AddNullObject",
-     [](loadlws_c &l) {
-       l.AddObject(std::unique_ptr<object_c>(new object_c(std::string(l.Word()).c_str())));
-     }},
+     [](loadlws_c &l) { l.AddObject(std::unique_ptr<object_c>(new object_c(l.Name().c_str()))); }},
     {"ObjectMotion",
      [](loadlws_c &l) {
        if (object_c *object = l.CurrentObject())
-         l.Motion(*object, motion_channels);
+         l.Motion(*object, motion_channels, nullptr);
+     }},
+    {"Pre/PostBehavior",
+     [](loadlws_c &l) {
+       // A pre and a post behaviour for each channel of the version-2 motion just read.
+       const std::vector<envelope_c *> envelopes = std::move(l.channel_envelopes);
+       l.channel_envelopes.clear();
+       for (envelope_c *envelope : envelopes) {
+         const int32_t pre = l.Integer();
+         const int32_t post = l.Integer();
+         if (envelope)
+           envelope->SetBehaviours(Behaviour(pre), Behaviour(post));
+       }
      }},
     {"PivotPoint",
      [](loadlws_c &l) {
@@ -282,12 +497,22 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"ParentObject",
      [](loadlws_c &l) {
        if (item_record_c *item = l.CurrentItem())
-         item->parent = l.Integer();
+         item->parent = ObjectId(l.Integer());
      }},
     {"TargetObject",
      [](loadlws_c &l) {
        if (item_record_c *item = l.CurrentItem())
-         item->target = l.Integer();
+         item->target = ObjectId(l.Integer());
+     }},
+    {"ParentItem",
+     [](loadlws_c &l) {
+       if (item_record_c *item = l.CurrentItem())
+         item->parent = ItemId(l.Word());
+     }},
+    {"TargetItem",
+     [](loadlws_c &l) {
+       if (item_record_c *item = l.CurrentItem())
+         item->target = ItemId(l.Word());
      }},
     {"Metamorph",
      [](loadlws_c &l) {
@@ -339,7 +564,7 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
      }},
     {"LightName",
      [](loadlws_c &l) {
-       std::unique_ptr<light_c> made(new light_c(std::string(l.Word()).c_str()));
+       std::unique_ptr<light_c> made(new light_c(l.Name().c_str()));
        l.AddItem(*made);
        l.current_light = int32_t(l.lights.size());
        l.lights.emplace_back();
@@ -348,7 +573,7 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"LightMotion",
      [](loadlws_c &l) {
        if (light_c *light = l.CurrentLight())
-         l.Motion(*light, 6);
+         l.Motion(*light, 6, nullptr);
      }},
     {"LightColor",
      [](loadlws_c &l) {
@@ -495,7 +720,7 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"CameraMotion",
      [](loadlws_c &l) {
        if (camera_c *camera = l.CurrentCamera())
-         l.Drive(camera, l.Motion(*camera, 6));
+         l.Motion(*camera, 6, camera);
      }},
     {"ZoomFactor",
      [](loadlws_c &l) {
@@ -556,7 +781,17 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
      }},
 };
 
+// Keywords of later versions that mean what a version-1 keyword means.
+const std::pair<std::string_view, std::string_view> renamed_keywords[] = {
+    {"AmbientIntensity", "AmbIntensity"}, {"LightIntensity", "LgtIntensity"},
+    {"LightConeAngle", "ConeAngle"},      {"LightFalloffType", "LightFalloff"},
+    {"FogMinDistance", "FogMinDist"},     {"FogMaxDistance", "FogMaxDist"},
+};
+
 void loadlws_c::Keyword(std::string_view word) {
+  for (const auto &[later, first] : renamed_keywords)
+    if (word == later)
+      word = first;
   const auto *entry =
       std::find_if(std::begin(keywords), std::end(keywords),
                    [&](const keyword_c &candidate) { return word == candidate.name; });
@@ -566,7 +801,10 @@ void loadlws_c::Keyword(std::string_view word) {
 
 void loadlws_c::LightType(light_c &light) {
   const int32_t types[] = {light_c::LIGHT_DISTANT, light_c::LIGHT_POINT, light_c::LIGHT_SPOT};
-  const int32_t type = Integer();
+  int32_t type = Integer();
+  // Linear and area lights of later versions shine as point lights.
+  if (version >= 3 && (type == 3 || type == 4))
+    type = 1;
   if (type < 0 || type > 2)
     Error(light.GetName(), "Unsupported light type!");
   light.flags = (light.flags &
@@ -603,7 +841,7 @@ void loadlws_c::FlareOptions(light_record_c &record, int32_t options) {
 }
 
 void loadlws_c::Drive(const void *owner, timefunc_c *envelope) {
-  if (envelope)
+  if (owner && envelope)
     driven.emplace_back(owner, envelope);
 }
 
@@ -613,7 +851,49 @@ void loadlws_c::Drop(const void *owner) {
       clock->RemoveFunction(envelope);
       delete envelope;
       envelope = nullptr;
+      channel_envelopes.clear(); // a "Pre/PostBehavior" after this reaches none of them
     }
+}
+
+void loadlws_c::LoadObjectLayer() {
+  Integer(); // the layer
+  const std::string name = Name();
+  // The object file is opened whole by its first layer; its further layers become null objects
+  // that keep their places in the hierarchy.
+  const bool opened =
+      std::find(layered_files.begin(), layered_files.end(), name) != layered_files.end();
+  if (opened) {
+    AddObject(std::unique_ptr<object_c>(new object_c(name.c_str())));
+    return;
+  }
+  layered_files.push_back(name);
+  AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), renderer)));
+}
+
+uint32_t loadlws_c::ObjectId(int32_t number) {
+  if (number == 0)
+    return 0;
+  if (number < 1 || number > int32_t(item_number_mask) + 1)
+    return UINT32_MAX; // no object has it
+  return (uint32_t(object_kind) << 28) | uint32_t(number - 1);
+}
+
+uint32_t loadlws_c::ItemId(std::string_view word) {
+  return uint32_t(std::strtoul(std::string(word).c_str(), nullptr, 16));
+}
+
+transformation_c *loadlws_c::FindItem(uint32_t id) const {
+  const uint32_t kind = id >> 28;
+  const size_t number = id & item_number_mask;
+  if (kind == object_kind && number < objects.size())
+    return objects[number].object.get();
+  if (kind == light_kind && number < lights.size())
+    return lights[number].light.get();
+  if (kind == camera_kind || kind == bone_kind) {
+    Warning(module, file.GetPath(), "Only objects and lights are parents or targets!");
+    return nullptr;
+  }
+  FatalError(module, nullptr, "Cannot find object!");
 }
 
 object_c *loadlws_c::FindObject(int32_t number) const {
@@ -626,9 +906,9 @@ void loadlws_c::Link() {
   // Every number is checked before anything joins the scene.
   for (item_record_c &item : items) {
     if (item.parent != 0)
-      item.placement->parent = FindObject(item.parent);
+      item.placement->parent = FindItem(item.parent);
     if (item.target != 0)
-      item.placement->target = FindObject(item.target);
+      item.placement->target = FindItem(item.target);
   }
   std::vector<object_c *> morph_targets;
   for (const object_record_c &record : objects)

@@ -23,6 +23,19 @@ public:
     word = std::string_view(start, size_t(at - start));
     return true;
   }
+  // The rest of the current line without the white space around it; empty when nothing but
+  // white space is left on it.
+  std::string_view RestOfLine() {
+    while (at < end && *at != '\n' && IsSpace(*at))
+      at++;
+    const char *start = at;
+    while (at < end && *at != '\n')
+      at++;
+    const char *stop = at;
+    while (stop > start && IsSpace(stop[-1]))
+      stop--;
+    return std::string_view(start, size_t(stop - start));
+  }
   // The characters not yet read.
   size_t Left() const { return size_t(end - at); }
   // The number (from 1) of the line the last word came from.

@@ -10,6 +10,7 @@
 #include "loaders/load3ds.h"
 #include "loaders/loadgltf.h"
 #include "loaders/loadlwo.h"
+#include "loaders/loadlwo2.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
 #include "loaders/sprite_file.h"
@@ -77,11 +78,20 @@ void LoadScene(const scene_format_c &format, scene_c &scene, std::unique_ptr<ifs
 
 } // namespace
 
+bool IsLightWaveObject(const ifsfile_c &file) {
+  return loadlwo_c::check_header(file) || loadlwo2_c::check_header(file);
+}
+
+mesh_c *LoadLightWaveObject(const ifsfile_c &file, renderer_c *renderer) {
+  return loadlwo_c::check_header(file) ? loadlwo_c::Load(file, renderer)
+                                       : loadlwo2_c::Load(file, renderer);
+}
+
 object_c *OpenItem(const char *file_name, renderer_c *renderer) {
   error_c context(module, file_name, true);
   std::unique_ptr<ifsfile_c> file(new ifsfile_c(file_name));
-  if (loadlwo_c::check_header(*file))
-    return loadlwo_c::Load(*file, renderer);
+  if (IsLightWaveObject(*file))
+    return LoadLightWaveObject(*file, renderer);
   if (const scene_format_c *format = FindSceneFormat(*file)) {
     std::unique_ptr<scene_c> scene(new scene_c(file->GetPath()));
     LoadScene(*format, *scene, file, renderer);

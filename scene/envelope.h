@@ -19,17 +19,42 @@ public:
   virtual void evaluate(float frame) = 0;
 };
 
-// One key of an envelope: a frame, a row of channel values and the Kochanek-Bartels parameters
-// of the spline through it.
+// The span types of LightWave 6 and later, in the numbers of its scene files: the shape of the
+// segment that ends at a key.
+enum span_shape_t : uint8_t {
+  SPAN_TCB = 0,     // Kochanek-Bartels: tension, continuity, bias
+  SPAN_HERMITE = 1, // tangents: params[0] arriving, params[1] leaving
+  SPAN_BEZIER = 2,  // 1-D Bezier, the same tangents as Hermite
+  SPAN_LINEAR = 3,  // a straight line
+  SPAN_STEPPED = 4, // the previous key's value up to the key
+  SPAN_BEZIER2 = 5, // 2-D Bezier: handles (frames, value) arriving in params[0], params[1] and
+                    // leaving in params[2], params[3], relative to the key
+};
+
+// The pre and post behaviours of LightWave 6 and later, in the numbers of its scene files: what
+// an envelope does before its first key and after its last one.
+enum end_behaviour_t : uint8_t {
+  BEHAVIOUR_RESET = 0,         // 0
+  BEHAVIOUR_CONSTANT = 1,      // the end key's value
+  BEHAVIOUR_REPEAT = 2,        // the keys again, as often as needed
+  BEHAVIOUR_OSCILLATE = 3,     // the keys back and forth
+  BEHAVIOUR_OFFSET_REPEAT = 4, // repeated, shifted by the difference of the end keys' values
+  BEHAVIOUR_LINEAR = 5,        // on along the slope of the curve at the end key
+};
+
+// One key of an envelope: a frame, a row of channel values, the Kochanek-Bartels parameters of
+// the spline through it and, for LightWave 6 envelopes, the shape of the segment ending at it.
 struct key_c {
-  int32_t frame = 0;
+  double frame = 0;        // whole frames, except for LightWave 6 keys between frames
   float *values = nullptr; // this key's row in the envelope's value storage
   float tension = 0.0f;
   float continuity = 0.0f;
   float bias = 0.0f;
-  int32_t linear = 0;     // bit 0: the segment ending at this key is a straight line
-  float ease_to = 0.0f;   // 0..1: how slowly the segment ending at this key arrives
-  float ease_from = 0.0f; // 0..1: how slowly the segment starting at this key leaves
+  int32_t linear = 0;       // bit 0: the segment ending at this key is a straight line
+  float ease_to = 0.0f;     // 0..1: how slowly the segment ending at this key arrives
+  float ease_from = 0.0f;   // 0..1: how slowly the segment starting at this key leaves
+  uint8_t shape = SPAN_TCB; // LightWave 6 envelopes only
+  float params[4] = {};     // LightWave 6 envelopes only, see span_shape_t
 };
 
 // The fraction t (0..1) of a segment, eased: the part ease_from at its start and the part
@@ -40,8 +65,12 @@ float EaseFraction(float t, float ease_from, float ease_to);
 
 class envelope_c : public timefunc_c {
 public:
-  // End behaviours past the last key; with neither bit the envelope stops at its last key.
-  enum : uint8_t { END_RESET = 1, END_REPEAT = 2 };
+  // End behaviours past the last key; with none of them the envelope stops at its last key.
+  // END_LOOP repeats the keys from the first to the last as a closed loop (3D Studio's looping
+  // tracks): the spline's tangents at the end keys are taken across the joint. With SPANS the
+  // envelope is evaluated as LightWave 6 and later evaluate theirs instead: each key's span shape
+  // and the pre and post behaviours (SetBehaviours), on frames that increase.
+  enum : uint8_t { END_RESET = 1, END_REPEAT = 2, SPANS = 4, END_LOOP = 8 };
 
   // Key count at least 1; every key starts zeroed with its values row assigned. Writes channel
   // count floats from output on. "Out of memory!" (module "K7R") when the storage cannot be had.
@@ -61,13 +90,25 @@ public:
   int32_t ChannelCount() const { return channel_count; }
   uint8_t GetFlags() const { return flags; }
   void SetFlags(uint8_t new_flags) { flags = new_flags; }
+  // Makes the envelope a LightWave 6 one (SPANS) with these end_behaviour_t numbers; another
+  // number is taken as constant.
+  void SetBehaviours(uint8_t pre, uint8_t post);
+  uint8_t PreBehaviour() const { return pre_behaviour; }
+  uint8_t PostBehaviour() const { return post_behaviour; }
   float *GetOutput() const { return output; }
   void SetOutput(float *new_output) { output = new_output; }
 
 private:
   void Write(const float *source);
+  // The LightWave 6 evaluation (SPANS) of one channel.
+  float SpanValue(double x, int32_t channel) const;
+  float SegmentValue(int32_t index, double x, int32_t channel) const;
+  float Leaving(int32_t index, int32_t channel) const;
+  float Arriving(int32_t index, int32_t channel) const;
 
   uint8_t flags = 0;
+  uint8_t pre_behaviour = BEHAVIOUR_CONSTANT;
+  uint8_t post_behaviour = BEHAVIOUR_CONSTANT;
   float *values = nullptr;
   key_c *keys = nullptr;
   int32_t key_count;

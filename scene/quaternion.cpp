@@ -1,5 +1,6 @@
 #include "scene/quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 quat_c quat_c::FromAxisAngle(const vec3_c &axis, float angle) {
@@ -66,20 +67,49 @@ float Dot(const quat_c &a, const quat_c &b) {
   return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
-quat_c Slerp(const quat_c &a, const quat_c &b, float t) {
-  quat_c to = b;
-  double cosine = Dot(a, b);
-  if (cosine < 0.0) { // q and -q are the same turn: take the shorter arc
-    to = {-b.x, -b.y, -b.z, -b.w};
-    cosine = -cosine;
-  }
+namespace {
+
+// Spherical interpolation along the great arc from a to b as they stand (the longer one when
+// their dot product is negative).
+quat_c Arc(const quat_c &a, const quat_c &b, float t) {
+  const double cosine = std::min(1.0, std::max(-1.0, double(Dot(a, b))));
   double wa = 1.0 - t, wb = t;
   if (cosine < 0.9999) { // nearly equal keys interpolate linearly, then renormalise
     const double angle = std::acos(cosine), s = std::sin(angle);
     wa = std::sin((1.0 - t) * angle) / s;
     wb = std::sin(t * angle) / s;
   }
-  return quat_c{float(wa * a.x + wb * to.x), float(wa * a.y + wb * to.y),
-                float(wa * a.z + wb * to.z), float(wa * a.w + wb * to.w)}
+  return quat_c{float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z),
+                float(wa * a.w + wb * b.w)}
       .Normalized();
+}
+
+} // namespace
+
+quat_c Slerp(const quat_c &a, const quat_c &b, float t) {
+  // q and -q are the same turn: take the shorter arc.
+  return Dot(a, b) < 0.0f ? Arc(a, {-b.x, -b.y, -b.z, -b.w}, t) : Arc(a, b, t);
+}
+
+quat_c Squad(const quat_c &a, const quat_c &b, const quat_c &a_out, const quat_c &b_in, float t) {
+  // The arcs as they stand: the inner points may lie more than a half turn apart.
+  return Arc(Arc(a, b, t), Arc(a_out, b_in, t), 2.0f * t * (1.0f - t));
+}
+
+vec3_c Log(const quat_c &q) {
+  const quat_c unit = q.Normalized();
+  const double sine =
+      std::sqrt(double(unit.x) * unit.x + double(unit.y) * unit.y + double(unit.z) * unit.z);
+  if (sine == 0.0)
+    return vec3_c(0, 0, 0);
+  const double scale = std::atan2(sine, double(unit.w)) / sine;
+  return vec3_c(float(unit.x * scale), float(unit.y * scale), float(unit.z * scale));
+}
+
+quat_c Exp(const vec3_c &v) {
+  const double half = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+  if (half == 0.0 || !std::isfinite(half))
+    return quat_c();
+  const double scale = std::sin(half) / half;
+  return {float(v.x * scale), float(v.y * scale), float(v.z * scale), float(std::cos(half))};
 }

@@ -31,3 +31,12 @@ quat_c Then(const quat_c &first, const quat_c &second);
 float Dot(const quat_c &a, const quat_c &b);
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc.
 quat_c Slerp(const quat_c &a, const quat_c &b, float t);
+// Spherical quadrangle interpolation from a (t = 0) to b (t = 1) bent towards the inner points
+// a_out (leaving a) and b_in (arriving at b): the rotation counterpart of a cubic Bezier segment.
+// Every arc is taken as the quaternions stand, so a and b must have a dot product of 0 or more.
+quat_c Squad(const quat_c &a, const quat_c &b, const quat_c &a_out, const quat_c &b_in, float t);
+
+// The logarithm of a unit quaternion: half its angle times its unit axis, so that rotations
+// about one axis add as vectors; Exp is its inverse.
+vec3_c Log(const quat_c &q);
+quat_c Exp(const vec3_c &v);

@@ -172,6 +172,12 @@ public:
   // c = this * b, this and b unchanged.
   mat34_c &Multiply(const mat34_c &b, mat34_c &c) const { return c.SetProduct(*this, b); }
 
+  // The determinant of L: negative for a mirroring matrix.
+  float Determinant() const {
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) + m[1] * (m[5] * m[6] - m[3] * m[8]) +
+           m[2] * (m[3] * m[7] - m[4] * m[6]);
+  }
+
   // dest = inverse of this: L^-1 from the cofactors and one reciprocal of the determinant,
   // translation -(t * L^-1). A singular matrix gives infinities or NaNs.
   mat34_c &Invert(mat34_c &dest) const {

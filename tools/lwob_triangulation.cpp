@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "loaders/ear_clipping.h"
 #include "loaders/loadlwo.h"
-#include "tools/ear_clipping.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "loaders/gltf_document.h"
 #include "loaders/load3ds.h"
 #include "loaders/loadgltf.h"
-#include "loaders/loadlwo.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
 #include "loaders/lws_words.h"
+#include "loaders/open_item.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
 #include "render/headless_renderer.h"
@@ -76,7 +76,7 @@ public:
   // The demo script's music and its renderers' scenes; nothing when the tree has no script.
   void DemoScript();
   // Every content file that nothing reached, scenes first so that what they load counts as
-  // reached from them.
+  // reached from them. A scene the engine refuses ends the walk with its fatal error.
   void Unreached(const std::vector<source_file_c> &files);
   const std::string &GetWarnings() const { return warnings; }
 
@@ -177,9 +177,9 @@ void reference_walk_c::Item(const char *name, const std::string &named_by) {
   file_t file(new ifsfile_c(name));
   if (!FirstVisit(*file))
     return;
-  if (loadlwo_c::check_header(*file))
+  if (IsLightWaveObject(*file))
     Load(*file, [&](renderer_c &renderer) {
-      std::unique_ptr<mesh_c> mesh(loadlwo_c::Load(*file, &renderer));
+      std::unique_ptr<mesh_c> mesh(LoadLightWaveObject(*file, &renderer));
     });
   else if (IsScene(*file))
     Scene(file, name);
@@ -255,13 +255,14 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 // directory.
 void reference_walk_c::LightWaveScene(file_t &file) {
   const std::string path = file->GetPath();
-  lws_words_c words(file->GetData(), size_t(file->GetSize()));
-  std::string_view word;
   {
-    text_place_scope_c place(path.c_str(), words.Line());
-    while (words.Next(word))
-      if (word == "LoadObject" && words.Next(word))
-        Item(std::string(word).c_str(), path);
+    // A file a line opens that the engine refuses is reported at that line, as the player does.
+    int32_t line = 0;
+    text_place_scope_c place(path.c_str(), line);
+    for (const loadlws_c::object_file_c &object : loadlws_c::ObjectFiles(*file)) {
+      line = object.line;
+      Item(object.name.c_str(), path);
+    }
   }
   // Once nothing is missing, the file goes through the player's own loader, which refuses what
   // the player would refuse (a version it does not read, a value the file ends inside).
@@ -304,13 +305,13 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
       current_directory_scope_c root("");
       const ifsfile_c file(source.name.c_str());
       const bool primitive = !scenes && IsRtObjectFile(file);
-      if (!scenes && !primitive && !IsScene(file) && !loadlwo_c::check_header(file) &&
+      if (!scenes && !primitive && !IsScene(file) && !IsLightWaveObject(file) &&
           !IsSpriteFile(file)) {
         OtherFile(source.name, file);
         continue;
       }
       if (IsScene(file) != scenes ||
-          (!scenes && !primitive && !loadlwo_c::check_header(file) && !IsSpriteFile(file)))
+          (!scenes && !primitive && !IsLightWaveObject(file) && !IsSpriteFile(file)))
         continue;
       const auto open = [&](const char *name) {
         if (primitive)
@@ -338,6 +339,10 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
           error = nullptr;
         }
       }
+      // A scene the player would refuse ends the packing whether the demo reaches it or not,
+      // as a broken scene is found only when someone plays it.
+      if (error && scenes)
+        std::rethrow_exception(error);
       if (error) {
         Unreadable(source.name, error);
         continue;

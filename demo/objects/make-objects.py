@@ -7,11 +7,14 @@ crate.lwo  a cube of 6 squares, one surface with a cubic colour map (crate.png)
 ball.lwo   a smoothed sphere of 16 segments by 8 rings, shiny
 spiky.lwo  the same sphere with every other point pushed out: the ball's morph target
 flag.lwo   a flat banner of 8 by 4 squares, seen from both sides
+star.lwo   a five-pointed star, a LightWave 6 object (LWO2): its two faces are concave outlines
+           of ten points with the crate's picture placed by texture coordinates, its rim a gold
+           surface smoothed within 80 degrees
 crate.png  the crate's 100 x 100 picture: planks in a frame
 
-The objects are LWOB files (big-endian IFF); every face winds so that its normal
-(p1 - p0) x (p2 - p0) points out of the object. Like objects from a modeller, the crate and the
-flag are made of squares and the crate's picture is not a power of two on its sides: they play
+The objects are LWOB files (big-endian IFF), but for the star; every face winds so that its
+normal (p1 - p0) x (p2 - p0) points out of the object. Like objects from a modeller, the crate and the
+flag are made of squares (the engine cuts the star's polygons itself as it loads it) and the crate's picture is not a power of two on its sides: they play
 once "zar c --prepare" has triangulated the squares and resized the picture (128 x 128).
 """
 import math
@@ -145,6 +148,61 @@ def flag(columns=8, rows=4):
     return lwob(points, ["Banner"], polygons, [("Banner", surface)])
 
 
+def lwo2_star(outer=1.0, inner=0.45, depth=0.25):
+    """An LWO2 object: tags, a layer, points, faces, their surface tags, a UV map, a clip and
+    two surfaces."""
+    outline = []
+    for k in range(10):
+        angle = math.pi / 2 + math.pi * k / 5  # counter-clockwise from the top point
+        r = outer if k % 2 == 0 else inner
+        outline.append((r * math.cos(angle), r * math.sin(angle)))
+    points = [(x, y, -depth) for x, y in outline] + [(x, y, depth) for x, y in outline]
+    front = list(reversed(range(10)))  # clockwise seen from -z: faces the camera
+    back = list(range(10, 20))
+    faces = [(0, front), (0, back)]
+    for k in range(10):
+        a, b = k, (k + 1) % 10
+        # The rim faces away from the outline: along (dy, -dx) of the edge a -> b.
+        dx, dy = outline[b][0] - outline[a][0], outline[b][1] - outline[a][1]
+        quad = (a, b, b + 10, a + 10)
+        p0, p1, p2 = (points[i] for i in quad[:3])
+        e1 = [p1[i] - p0[i] for i in range(3)]
+        e2 = [p2[i] - p0[i] for i in range(3)]
+        n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2])
+        faces.append((1, quad if n[0] * dy - n[1] * dx > 0 else tuple(reversed(quad))))
+
+    def vx(index):
+        return struct.pack(">H", index)
+
+    def level(ident, value):
+        return sub_chunk(ident, struct.pack(">f", value) + vx(0))
+
+    body = chunk(b"TAGS", name_bytes("Face") + name_bytes("Rim"))
+    body += chunk(b"LAYR", struct.pack(">HH3f", 0, 0, 0, 0, 0) + name_bytes("star"))
+    body += chunk(b"PNTS", b"".join(struct.pack(">3f", *p) for p in points))
+    # LightWave's v runs up the picture.
+    body += chunk(b"VMAP", b"TXUV" + struct.pack(">H", 2) + name_bytes("picture") + b"".join(
+        vx(i) + struct.pack(">2f", (x + 1) / 2, (y + 1) / 2) for i, (x, y, _) in enumerate(points)))
+    body += chunk(b"POLS", b"FACE" + b"".join(
+        struct.pack(">H", len(corners)) + b"".join(vx(i) for i in corners) for _, corners in faces))
+    body += chunk(b"PTAG", b"SURF" + b"".join(
+        vx(i) + struct.pack(">H", tag) for i, (tag, _) in enumerate(faces)))
+    body += chunk(b"CLIP", struct.pack(">I", 1) + sub_chunk(b"STIL", name_bytes("crate.png")))
+    block_header = (b"\x80\0" + sub_chunk(b"CHAN", b"COLR") +  # its ordinal, then its channel
+                    sub_chunk(b"ENAB", struct.pack(">H", 1)))
+    block = (sub_chunk(b"IMAP", block_header) + sub_chunk(b"PROJ", struct.pack(">H", 5)) +
+             sub_chunk(b"IMAG", vx(1)) + sub_chunk(b"VMAP", name_bytes("picture")) +
+             sub_chunk(b"PIXB", struct.pack(">H", 1)))
+    face = (sub_chunk(b"COLR", struct.pack(">3f", 1, 1, 1) + vx(0)) + level(b"DIFF", 0.9) +
+            level(b"LUMI", 0.15) + sub_chunk(b"BLOK", block))
+    rim = (sub_chunk(b"COLR", struct.pack(">3f", 1.0, 0.75, 0.2) + vx(0)) +
+           level(b"DIFF", 0.7) + level(b"SPEC", 0.8) + level(b"GLOS", 0.4) +
+           sub_chunk(b"SMAN", struct.pack(">f", math.radians(80))))
+    body += chunk(b"SURF", name_bytes("Face") + name_bytes("") + face)
+    body += chunk(b"SURF", name_bytes("Rim") + name_bytes("") + rim)
+    return b"FORM" + struct.pack(">I", len(body) + 4) + b"LWO2" + body
+
+
 def png(width, height, pixel):
     rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
                     for y in range(height))
@@ -177,7 +235,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     files = {"crate.lwo": crate(), "ball.lwo": ball(), "spiky.lwo": ball(spike=0.6),
-             "flag.lwo": flag(),
+             "flag.lwo": flag(), "star.lwo": lwo2_star(),
              "crate.png": png(CRATE_SIZE, CRATE_SIZE, crate_pixel)}
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -9,8 +9,8 @@ frame, then a move or turn. The waits name absolute frames, so a slow display th
 frame catches up on the next instead of slowing the motion down. Cuts are camera jumps on the
 bar lines.
 
-crate.scn   bars 1-4: the crate turning in front of the flag among stars, cut on every bar,
-            faded in over the first second
+crate.scn   bars 1-4: the crate turning in front of the flag among stars, with the LightWave 6
+            star spinning beside it, cut on every bar, faded in over the first second
 ball.scn    bars 4-8: the shiny ball lit by two circling lights (defined in lights.scn, which
             it includes), with the flag scene nested behind it, on the stand of pedestal.3ds
             (written by make-studio-scene.py) whose lamp shines with a lens flare; a white
@@ -20,7 +20,11 @@ flag.scn    the flag on its own, waving; nested in ball.scn
 orbit.lws   bars 13-15: a LightWave scene: the ball circles the turning crate on a null
             object, swelling into its spiky morph target and back on every bar, lit by a
             pulsing sun with a lens flare, in fog, seen by a camera that keeps the crate in aim
-orbit.scn   includes orbit.lws; its waits count the LightWave scene's own frames
+swing.lws   a LightWave scene of version 5 (as LightWave 6 and later save them), in orbit.scn
+            at the lower right: the spiky ball hangs from a turning null object that swings
+            back and forth, bobs, and pulses in size, each channel an envelope block of its
+            own span type (Hermite, 2-D Bezier, linear, stepped, TCB) and behaviours
+orbit.scn   includes orbit.lws and swing.lws; its waits count orbit.lws's own frames
 """
 import math
 import os
@@ -64,6 +68,9 @@ def crate():
         "LightIntensity fill 0.6",
         "LoadObject crate.lwo",
         "LoadObject flag.lwo",
+        "LoadObject star.lwo",
+        "ObjectPosition star.lwo " + vector(-2.2, 1.2, 0.5),
+        "ObjectSize star.lwo " + vector(0.7, 0.7, 0.7),
         "ObjectPosition flag.lwo " + vector(0, 0.2, 3),
         "ObjectSize flag.lwo " + vector(2.5, 2.5, 1),
         "AddPreProcess stars STARBALL COLOR=" + vector(1, 1, 1) + " COLOR2=" +
@@ -74,6 +81,7 @@ def crate():
         lines.append("WaitFor %d" % frame)
         lines += steps.get(frame, [])
         lines.append("RotateObject crate.lwo " + vector(1.5, 0.4, 0))
+        lines.append("RotateObject star.lwo " + vector(2, 0, 0))
         if frame % (2 * FPS) == 0 and frame // (2 * FPS) < len(cameras):
             x, y, z = cameras[frame // (2 * FPS)]
             lines.append("CameraPosition eye " + vector(x, y, z))
@@ -231,11 +239,70 @@ def orbit_lws():
     return "\n".join(lines) + "\n"
 
 
+def channels(keys_by_channel):
+    """LightWave 6 motion channels: {channel: ([(seconds, value, span type, p1..p6)], pre,
+    post)}; the channels left out stand still at 0 (position, rotation) or 1 (scale)."""
+    lines = ["NumChannels 9"]
+    for channel in range(9):
+        keys, pre, post = keys_by_channel.get(
+            channel, ([(0, 1.0 if channel >= 6 else 0.0, 0)], 1, 1))
+        lines += ["Channel %d" % channel, "{ Envelope", "  %d" % len(keys)]
+        for seconds, value, span, *params in keys:
+            params = list(params) + [0] * (6 - len(params))
+            lines.append("  Key %g %g %d " % (round(value, 5), round(seconds, 5), span) +
+                         " ".join("%g" % round(p, 5) for p in params))
+        lines += ["  Behaviors %d %d" % (pre, post), "}"]
+    return "\n".join(lines)
+
+
+def swing_lws():
+    hermite, bezier2, linear, stepped, tcb = 1, 5, 3, 4, 0
+    constant, repeat, oscillate, offset_repeat = 1, 2, 3, 4
+    swing = 0.6  # radians either way
+    lines = [
+        "LWSC",
+        "5",
+        "",
+        "FirstFrame 0",
+        "LastFrame %d" % (8 * FPS),
+        "FrameStep 1",
+        "FramesPerSecond %d" % FPS,
+        "",
+        "AddNullObject 10000000 Swing Pivot",
+        "ObjectMotion",
+        # Position; a heading turning once in four seconds and on (offset repeat); a bank
+        # swinging from side to side with flat Hermite tangents, back and forth (oscillate).
+        channels({0: ([(0, 3.3, 0)], constant, constant),
+                  1: ([(0, -0.3, 0)], constant, constant),
+                  2: ([(0, 0.5, 0)], constant, constant),
+                  3: ([(0, 0, linear), (4, 2 * math.pi, linear)], offset_repeat, offset_repeat),
+                  5: ([(0, -swing, hermite), (1, swing, hermite)], oscillate, oscillate)}),
+        "",
+        "LoadObjectLayer 1 10000001 spiky.lwo",
+        "ParentItem 10000000",
+        "ObjectMotion",
+        # Hanging below the pivot, bobbing on 2-D Bezier handles a third of a span long, its size
+        # pulsing in steps on the beat, and turning on a TCB spline.
+        channels({1: ([(0, -1.4, bezier2, 0, 0, 1 / 6, 0.3),
+                       (0.5, -1.1, bezier2, -1 / 6, 0, 1 / 6, 0),
+                       (1, -1.4, bezier2, -1 / 6, 0.3)], repeat, repeat),
+                  3: ([(0, 0, tcb), (1, 1.5, tcb, 0.5), (2, 0, tcb)], repeat, repeat),
+                  6: ([(0, 0.35, stepped), (0.5, 0.42, stepped), (1, 0.35, stepped)], repeat,
+                      repeat),
+                  7: ([(0, 0.35, stepped), (0.5, 0.42, stepped), (1, 0.35, stepped)], repeat,
+                      repeat),
+                  8: ([(0, 0.35, stepped), (0.5, 0.42, stepped), (1, 0.35, stepped)], repeat,
+                      repeat)}),
+    ]
+    return "\n".join(lines) + "\n"
+
+
 def orbit_scn():
     return "\n".join([
         "SCENE",
-        "; The LightWave scene, and from its third bar a crate grown by half.",
+        "; The LightWave scenes, and from the third bar a crate grown by half.",
         "IncludeScene orbit.lws",
+        "IncludeScene swing.lws",
         "WaitFor %d" % (4 * FPS),
         "ObjectSize crate.lwo " + vector(1.5, 1.5, 1.5),
     ]) + "\n"
@@ -245,7 +312,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, text in {"crate.scn": crate(), "ball.scn": ball(), "lights.scn": lights(),
-                       "flag.scn": flag(), "orbit.lws": orbit_lws(),
+                       "flag.scn": flag(), "orbit.lws": orbit_lws(), "swing.lws": swing_lws(),
                        "orbit.scn": orbit_scn()}.items():
         with open(os.path.join(folder, name), "w") as out:
             out.write(text)

@@ -193,10 +193,10 @@ TEST_F(dev_session_f, AReloadShowsTheChangedArchiveOrTheLastGoodOne) {
   EXPECT_NEAR(session.GetTime(), 0.5f + 1.0f / 30, 1e-4); // where it was
   EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
   // A broken scene: the message, then the archive that played last, at the same time.
-  demo.Write("move.lws", "LWSC\n2\n");
+  demo.Write("move.lws", "LWSC\n6\n");
   demo.Pack();
   session.Reload();
-  EXPECT_NE(errors.find("Invalid file version!"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Invalid file version 6"), std::string::npos) << errors;
   EXPECT_FALSE(session.HasFailed());
   EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
   EXPECT_GT(session.GetTime(), 0.5f);

@@ -115,7 +115,7 @@ TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
   demo_run_c demo;
   demo.Write("notes.txt", "Nothing the engine knows.\n");
   demo.Write("sprite.spr", "SPRITE\nColorMap missing.png\n");
-  demo.Write("future.lws", "LWSC\n2\n");
+  demo.Write("future.lws", "LWSC\n6\n");
   demo.Write("lamp.lws", "LWSC\n1\nLightName Lamp\nLightType 4\n");
   demo.Pack();
   struct {
@@ -124,7 +124,7 @@ TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
       {"absent.lwo", "\n*** ZAR Error [absent.lwo]: File does not exist!\n"},
       {"notes.txt", "\n*** K7R Error [notes.txt]: Unknown file format!\n"},
       {"sprite.spr", "\n*** ZAR Error [missing.png]: File does not exist!\n"},
-      {"future.lws", "\n*** K7R Error [future.lws]: Invalid file version!\n"},
+      {"future.lws", "\n*** K7R Error [future.lws]: Invalid file version 6 (LightWave scenes of versions 1 to 5 are read)!\n"},
       {"lamp.lws", "\n*** K7R Error [Lamp]: Unsupported light type!\n"},
   };
   for (const auto &c : cases) {

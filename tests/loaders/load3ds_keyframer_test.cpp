@@ -150,13 +150,14 @@ TEST_F(load3ds_keyframer_f, EveryTrackAtAndBetweenItsKeys) {
 
 TEST_F(load3ds_keyframer_f, RotationKeysAccumulateAndTurnAsRotations) {
   // The file's z is the engine's y, its x the engine's x. Each key turns on from the one before.
+  // Tension 1 (spline bit 0) leaves no tangents: the spline runs along each key's own turn.
   const chunk3ds_c keyframer = Keyframer(
       0, 40,
       {Node(0xB002, 0, "$$$DUMMY", none,
             {Instance("Turn"), Track(0xB021,
-                                     {{0, 0, {}, {0, 0, 0, 1}},
-                                      {10, 0, {}, {pi / 2, 0, 0, 1}},
-                                      {20, 0, {}, {pi / 2, 1, 0, 0}}},
+                                     {{0, 1, {1}, {0, 0, 0, 1}},
+                                      {10, 1, {1}, {pi / 2, 0, 0, 1}},
+                                      {20, 1, {1}, {pi / 2, 1, 0, 0}}},
                                      2)}), // repeats
        // Three quarters of a turn is the same rotation as a quarter the other way.
        Node(0xB002, 1, "$$$DUMMY", none,
@@ -167,6 +168,7 @@ TEST_F(load3ds_keyframer_f, RotationKeysAccumulateAndTurnAsRotations) {
   object_c &shortest = *Named(scene->objects, "Short");
   const vec3_c y(0, 1, 0), x(1, 0, 0);
   const quat_c quarter_y = quat_c::FromAxisAngle(y, pi / 2);
+  const float smooth_quarter = 3 * 0.0625f - 2 * 0.015625f; // the Hermite ends at a quarter
   struct {
     const char *what;
     object_c &object;
@@ -174,6 +176,8 @@ TEST_F(load3ds_keyframer_f, RotationKeysAccumulateAndTurnAsRotations) {
     quat_c expected;
   } cases[] = {
       {"the first key", turn, 0, quat_c()},
+      {"a quarter of the way to the second key", turn, 2.5f,
+       quat_c::FromAxisAngle(y, smooth_quarter * pi / 2)},
       {"half way to the second key", turn, 5, quat_c::FromAxisAngle(y, pi / 4)},
       {"the second key", turn, 10, quarter_y},
       {"half way on about x, after the turn about y", turn, 15,
@@ -189,6 +193,68 @@ TEST_F(load3ds_keyframer_f, RotationKeysAccumulateAndTurnAsRotations) {
     mat34_c actual, expected;
     actual.SetRotation(c.object.heading, c.object.pitch, c.object.bank);
     c.expected.ToMatrix(expected);
+    for (int i = 0; i < 9; i++)
+      EXPECT_NEAR(actual.m[i], expected.m[i], 1e-5) << i;
+  }
+}
+
+TEST_F(load3ds_keyframer_f, RotationSplinesFollowTensionContinuityBiasAndLoops) {
+  // Turns about one axis (the file's z, the engine's y) add up like numbers, so the rotation
+  // spline gives the angle of the scalar Kochanek-Bartels spline through the summed angles.
+  auto about_y = [](uint32_t frame, uint16_t spline, std::vector<float> parameters, float angle) {
+    return key3ds_c{frame, spline, parameters, {angle, 0, 0, 1}};
+  };
+  auto node = [&](uint16_t number, const char *name, std::vector<key3ds_c> keys, uint16_t flags) {
+    return Node(0xB002, number, "$$$DUMMY", none, {Instance(name), Track(0xB021, keys, flags)});
+  };
+  // Angles 0, pi/2, pi/2 at frames 0, 10, 20.
+  const std::vector<key3ds_c> rise_and_hold = {about_y(0, 0, {}, 0), about_y(10, 0, {}, pi / 2),
+                                               about_y(20, 0, {}, 0)};
+  // Angles 0, pi/2, 0: a track that ends where it starts.
+  const std::vector<key3ds_c> there_and_back = {about_y(0, 0, {}, 0), about_y(10, 0, {}, pi / 2),
+                                                about_y(20, 0, {}, -pi / 2)};
+  std::vector<key3ds_c> biased = rise_and_hold;
+  biased[1] = about_y(10, 4, {0.5f}, pi / 2); // bias 0.5 (spline bit 2)
+  const chunk3ds_c keyframer =
+      Keyframer(0, 40,
+                {node(0, "Plain", rise_and_hold, 0), node(1, "Biased", biased, 0),
+                 node(2, "Repeats", there_and_back, 2), node(3, "Loops", there_and_back, 3)});
+  std::unique_ptr<scene_c> scene = Load(AnimatedFile({}, keyframer));
+  // Hermite weights at the middle and at a quarter of a segment: p0, p1, outgoing, incoming.
+  const float half[] = {0.5f, 0.5f, 0.125f, -0.125f};
+  const float quarter[] = {0.84375f, 0.15625f, 0.140625f, -0.046875f};
+  const float three_quarters[] = {0.15625f, 0.84375f, 0.046875f, -0.140625f};
+  auto hermite = [](const float *h, float p0, float p1, float m0, float m1) {
+    return h[0] * p0 + h[1] * p1 + h[2] * m0 + h[3] * m1;
+  };
+  struct {
+    const char *what;
+    const char *name;
+    float frame;
+    float angle;
+  } cases[] = {
+      // The first key's tangent is its segment's turn, the middle key's the mean of its two
+      // segments' turns (each scaled to its segment: spacings are equal here).
+      {"plain, first segment", "Plain", 5, hermite(half, 0, pi / 2, pi / 2, pi / 4)},
+      {"plain, second segment", "Plain", 15, hermite(half, pi / 2, pi / 2, pi / 4, 0)},
+      // Bias 0.5 weighs the turn before the key by 1.5, the one after by 0.5.
+      {"biased, arriving", "Biased", 5, hermite(half, 0, pi / 2, pi / 2, 0.5f * 1.5f * pi / 2)},
+      {"biased, leaving", "Biased", 15, hermite(half, pi / 2, pi / 2, 0.5f * 1.5f * pi / 2, 0)},
+      // Repeating, the ends keep their one-sided tangents; looping, the first key's neighbour
+      // before it is the key before the last, and its tangent is 0 here.
+      {"repeating, first segment", "Repeats", 2.5f, hermite(quarter, 0, pi / 2, pi / 2, 0)},
+      {"repeating, once more", "Repeats", 22.5f, hermite(quarter, 0, pi / 2, pi / 2, 0)},
+      {"looping, first segment", "Loops", 2.5f, hermite(quarter, 0, pi / 2, 0, 0)},
+      {"looping, once more", "Loops", 22.5f, hermite(quarter, 0, pi / 2, 0, 0)},
+      {"looping, last segment", "Loops", 17.5f, hermite(three_quarters, pi / 2, 0, 0, 0)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Show(*scene, c.frame);
+    const object_c &object = *Named(scene->objects, c.name);
+    mat34_c actual, expected;
+    actual.SetRotation(object.heading, object.pitch, object.bank);
+    quat_c::FromAxisAngle(vec3_c(0, 1, 0), c.angle).ToMatrix(expected);
     for (int i = 0; i < 9; i++)
       EXPECT_NEAR(actual.m[i], expected.m[i], 1e-5) << i;
   }
@@ -232,6 +298,75 @@ TEST_F(load3ds_keyframer_f, NodesPlaceMeshesByPivotParentsAndInstances) {
   ExpectPoint(vec3_c().Transform(tri.world_matrix), vec3_c(0, 3, 2));
   ExpectPoint(hub.world_position, vec3_c(1, 8, 2));
   ExpectPoint(vec3_c().Transform(copy->world_matrix), vec3_c(1, 8, 2));
+}
+
+TEST_F(load3ds_keyframer_f, ALoopingTrackJoinsItsEndsSmoothly) {
+  // x = 0, 10, 0 at frames 0, 10, 20. Repeating, the end keys' tangents are their segments'
+  // slopes (10 a segment); looping, the key before the first is the one before the last, and
+  // the ends' tangents are 0 here.
+  const std::vector<key3ds_c> keys = {
+      {0, 0, {}, {0, 0, 0}}, {10, 0, {}, {10, 0, 0}}, {20, 0, {}, {0, 0, 0}}};
+  const chunk3ds_c keyframer =
+      Keyframer(0, 40,
+                {Node(0xB002, 0, "$$$DUMMY", none, {Instance("Repeats"), Position(keys, 2)}),
+                 Node(0xB002, 1, "$$$DUMMY", none, {Instance("Loops"), Position(keys, 3)})});
+  std::unique_ptr<scene_c> scene = Load(AnimatedFile({}, keyframer));
+  object_c &repeats = *Named(scene->objects, "Repeats");
+  object_c &loops = *Named(scene->objects, "Loops");
+  // The Hermite curve at a quarter of a segment from 0 to 10: 10 h2 + m0 h3 + m1 h4.
+  const float smooth = 10 * 0.15625f, sloped = 10 * 0.15625f + 10 * 0.140625f;
+  struct {
+    const char *what;
+    object_c &object;
+    float frame;
+    float x;
+  } cases[] = {
+      {"repeating, first segment", repeats, 2.5f, sloped},
+      {"repeating, last segment", repeats, 17.5f, sloped},
+      {"repeating, once more", repeats, 22.5f, sloped},
+      {"looping, first segment", loops, 2.5f, smooth},
+      {"looping, last segment", loops, 17.5f, smooth},
+      {"looping, once more", loops, 22.5f, smooth},
+      {"looping, at the joint", loops, 20, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Show(*scene, c.frame);
+    EXPECT_NEAR(c.object.position.x, c.x, 1e-4);
+  }
+}
+
+TEST_F(load3ds_keyframer_f, AMirroredMeshKeepsItsFacesTurnedOutward) {
+  // The mirror tool leaves a local matrix that mirrors x, and a node that scales x by -1.
+  const chunk3ds_c mirror = {
+      0x4160, LeFloat3(-1, 0, 0) + LeFloat3(0, 1, 0) + LeFloat3(0, 0, 1) + LeFloat3(0, 0, 0), {}};
+  const chunk3ds_c keyframer =
+      Keyframer(0, 10, {Node(0xB002, 0, "Tri", none, {Track(0xB022, {{0, 0, {}, {-1, 1, 1}}})})});
+  // The face where it stands, from the same triangle without a node.
+  const std::unique_ptr<scene_c> still = Load(AnimatedFile({Triangle()}, Keyframer(0, 10, {})));
+  const mesh_c::triangle_c &expected =
+      dynamic_cast<mesh_c &>(*still->objects.Head()).elements.Head()->AsTriMesh()->triangles[0];
+
+  std::unique_ptr<scene_c> scene = Load(AnimatedFile({Triangle({mirror})}, keyframer));
+  scene->UpdateItems(nullptr, nullptr);
+  mesh_c &tri = dynamic_cast<mesh_c &>(*scene->objects.Head());
+  const mesh_c::triangle_c &face = tri.elements.Head()->AsTriMesh()->triangles[0];
+  mat34_c linear = tri.world_matrix;
+  linear.m[9] = linear.m[10] = linear.m[11] = 0;
+  ExpectPoint(vec3_c(face.normal).Transform(linear), expected.normal);
+  // The same corners, placed (their order differs: the winding of the mesh's own copy is the
+  // reverse).
+  auto rounded = [](const vec3_c &p) {
+    return std::vector<float>{std::round(p.x * 1e4f), std::round(p.y * 1e4f),
+                              std::round(p.z * 1e4f)};
+  };
+  std::set<std::vector<float>> placed_corners, expected_corners;
+  for (int corner = 0; corner < 3; corner++) {
+    placed_corners.insert(
+        rounded(vec3_c(face.corners[corner].point->position).Transform(tri.world_matrix)));
+    expected_corners.insert(rounded(expected.corners[corner].point->position));
+  }
+  EXPECT_EQ(placed_corners, expected_corners);
 }
 
 TEST_F(load3ds_keyframer_f, CamerasFollowTheirTargetNodesOnTheClock) {

@@ -106,7 +106,8 @@ TEST_F(loadlws_f, MalformedFilesEndInTheLoadersMessages) {
     std::string text;
     const char *error;
   } cases[] = {
-      {"version 2", "", "K7R|scene.lws|Invalid file version!"},
+      {"version 6", "",
+       "K7R|scene.lws|Invalid file version 6 (LightWave scenes of versions 1 to 5 are read)!"},
       {"light type 3", "LightName Lamp\nLightType 3\n", "K7R|Lamp|Unsupported light type!"},
       {"light type -1", "LightName Lamp\nLightType -1\n", "K7R|Lamp|Unsupported light type!"},
       {"value of two channels", "AmbIntensity (envelope) 2 1 0 0 0 0 0 0",
@@ -139,7 +140,7 @@ TEST_F(loadlws_f, MalformedFilesEndInTheLoadersMessages) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     scene_c fresh("fresh");
-    files.files["scene.lws"] = std::string("LWSC\n") + (c.text.empty() ? "2\n" : "1\n") + c.text;
+    files.files["scene.lws"] = std::string("LWSC\n") + (c.text.empty() ? "6\n" : "1\n") + c.text;
     EXPECT_EQ(FatalErrorOf([&] { LoadInto(&fresh, "scene.lws", &renderer); }), c.error);
   }
 }

@@ -1,6 +1,8 @@
 #include "scene/envelope.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,147 @@ TEST(Envelope, RejectsMissingKeysAndImpossibleSizes) {
             "K7R|scene.lws|Invalid number of keyframes!");
   EXPECT_EQ(FatalErrorOf([&] { envelope_c envelope(INT32_MAX, &output, 1 << 28); }),
             "K7R|scene.lws|Out of memory!");
+}
+
+// LightWave 6 keys of one channel: frame, value, span shape and the shape's parameters.
+struct span_key_c {
+  double frame;
+  float value;
+  uint8_t shape;
+  float params[4] = {};
+  float tension = 0.0f;
+};
+
+void FillSpanKeys(envelope_c &envelope, const std::vector<span_key_c> &keys) {
+  for (size_t i = 0; i < keys.size(); i++) {
+    key_c &key = envelope.Key(int32_t(i));
+    key.frame = keys[i].frame;
+    key.values[0] = keys[i].value;
+    key.shape = keys[i].shape;
+    std::copy(std::begin(keys[i].params), std::end(keys[i].params), key.params);
+    key.tension = keys[i].tension;
+  }
+}
+
+// Every span shape between and on its keys; each value worked out by hand from the Hermite basis
+// (h1 = 1 - h2, h2 = 3t^2 - 2t^3, h3 = t^3 - 2t^2 + t, h4 = t^3 - t^2) or the Bezier polynomials.
+TEST(Envelope, SpanShapesOfLightWaveSix) {
+  const uint8_t tcb = SPAN_TCB, hermite = SPAN_HERMITE, bezier = SPAN_BEZIER, linear = SPAN_LINEAR,
+                stepped = SPAN_STEPPED, bezier2 = SPAN_BEZIER2;
+  const struct {
+    const char *name;
+    std::vector<span_key_c> keys;
+    float frame, value;
+  } cases[] = {
+      {"linear, between", {{0, 0, linear}, {10, 10, linear}, {20, 0, linear}}, 5, 5},
+      {"linear, second segment", {{0, 0, linear}, {10, 10, linear}, {20, 0, linear}}, 17.5f, 2.5f},
+      {"linear, on a key", {{0, 0, linear}, {10, 10, linear}, {20, 0, linear}}, 10, 10},
+      {"stepped holds the earlier key", {{0, 0, stepped}, {10, 10, stepped}}, 9.5f, 0},
+      {"stepped, on the key", {{0, 0, stepped}, {10, 10, stepped}}, 10, 10},
+      // Leaving the first key: b * d = 10; arriving at the middle key from both sides:
+      // 10 / 20 * (0 - 10 + 10) = 0. At t = 0.5: 5 + 0.125 * 10 = 6.25.
+      {"TCB, first segment", {{0, 0, tcb}, {10, 10, tcb}, {20, 0, tcb}}, 5, 6.25f},
+      // Leaving the middle key 0, arriving at the last a * d = -10: 5 - 0.125 * -10.
+      {"TCB, last segment", {{0, 0, tcb}, {10, 10, tcb}, {20, 0, tcb}}, 15, 6.25f},
+      // Tension 1 at the first key flattens its tangent: 0.5 * 10 + 0 - 0.125 * 0.
+      {"TCB, tension", {{0, 0, tcb, {}, 1}, {10, 10, tcb}, {20, 0, tcb}}, 5, 5},
+      // Leaving 20, arriving 0: at t = 0.5, 5 + 0.125 * 20; at t = 0.25, 0.15625 * 10 + 0.140625
+      // * 20.
+      {"Hermite, middle", {{0, 0, hermite, {0, 20}}, {10, 10, hermite, {0, 0}}}, 5, 7.5f},
+      {"Hermite, quarter", {{0, 0, hermite, {0, 20}}, {10, 10, hermite, {0, 0}}}, 2.5f, 4.375f},
+      // An arriving tangent of 6 scaled by the spacing 10 / 30 to 2: 5 - 0.125 * 2.
+      {"Hermite, scaled by the next key",
+       {{0, 0, hermite, {0, 0}}, {10, 10, hermite, {6, 0}}, {30, 10, hermite}},
+       5,
+       4.75f},
+      {"1-D Bezier", {{0, 0, bezier, {0, 20}}, {10, 10, bezier, {0, 0}}}, 5, 7.5f},
+      // Handles a third of the way along in frames make the frame run evenly: at frame 5, u =
+      // 0.5 and the value is 0.375 * 5 + 0.375 * 10 + 0.125 * 10; at 2.5, u = 0.25.
+      {"2-D Bezier, even",
+       {{0, 0, bezier2, {0, 0, 10 / 3.0f, 5}}, {10, 10, bezier2, {-10 / 3.0f, 0}}},
+       5,
+       6.875f},
+      {"2-D Bezier, even, quarter",
+       {{0, 0, bezier2, {0, 0, 10 / 3.0f, 5}}, {10, 10, bezier2, {-10 / 3.0f, 0}}},
+       2.5f,
+       3.671875f},
+      // Flat handles half way along: at u = 0.25 the frame is 2.96875 and the value 1.5625.
+      {"2-D Bezier, uneven",
+       {{0, 0, bezier2, {0, 0, 5, 0}}, {10, 10, bezier2, {-5, 0}}},
+       2.96875f,
+       1.5625f},
+      // Keys between frames.
+      {"linear, fractional frames", {{0.5, 0, linear}, {2.5, 4, linear}}, 1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    float output = -1.0f;
+    envelope_c envelope(int32_t(c.keys.size()), &output, 1);
+    FillSpanKeys(envelope, c.keys);
+    envelope.SetBehaviours(BEHAVIOUR_CONSTANT, BEHAVIOUR_CONSTANT);
+    EXPECT_NEAR(EvaluateAt(envelope, c.frame), c.value, 1e-4f);
+  }
+}
+
+// Every pre and post behaviour before, on and past the keys 0:0, 10:10, 20:5 (linear segments,
+// range 20; the last key is 5 above the first).
+TEST(Envelope, PreAndPostBehavioursOfLightWaveSix) {
+  const struct {
+    uint8_t behaviour;
+    float before, after; // at frames -5 and 25
+  } cases[] = {
+      {BEHAVIOUR_RESET, 0, 0},
+      {BEHAVIOUR_CONSTANT, 0, 5},
+      {BEHAVIOUR_REPEAT, 7.5f, 5},         // frames 15 and 5
+      {BEHAVIOUR_OSCILLATE, 5, 7.5f},      // mirrored: frames 5 and 15
+      {BEHAVIOUR_OFFSET_REPEAT, 2.5f, 10}, // 7.5 - 5 and 5 + 5
+      {BEHAVIOUR_LINEAR, -5, 2.5f},        // slopes 10 / 10 leaving the first key, -5 / 10 arriving
+      {17, 0, 5},                          // an unknown number: constant
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.behaviour));
+    float output = -1.0f;
+    envelope_c envelope(3, &output, 1);
+    FillSpanKeys(envelope, {{0, 0, SPAN_LINEAR}, {10, 10, SPAN_LINEAR}, {20, 5, SPAN_LINEAR}});
+    envelope.SetBehaviours(c.behaviour, c.behaviour);
+    EXPECT_EQ(envelope.GetFlags(), envelope_c::SPANS);
+    EXPECT_NEAR(EvaluateAt(envelope, -5), c.before, 1e-5f);
+    EXPECT_NEAR(EvaluateAt(envelope, 25), c.after, 1e-5f);
+    EXPECT_NEAR(EvaluateAt(envelope, 0), 0, 1e-6f);
+    EXPECT_NEAR(EvaluateAt(envelope, 15), 7.5f, 1e-6f);
+    EXPECT_NEAR(EvaluateAt(envelope, 20), 5, 1e-6f);
+  }
+  // Two ranges away: repeated, oscillating forward again (frames 5 and 15), offset twice over.
+  const struct {
+    uint8_t behaviour;
+    float frame, value;
+  } far[] = {
+      {BEHAVIOUR_REPEAT, 45, 5},
+      {BEHAVIOUR_OSCILLATE, 45, 5},
+      {BEHAVIOUR_OSCILLATE, -25, 7.5f},
+      {BEHAVIOUR_OFFSET_REPEAT, 45, 15},
+      {BEHAVIOUR_OFFSET_REPEAT, -25, -2.5f},
+  };
+  for (const auto &c : far) {
+    SCOPED_TRACE(testing::Message() << int(c.behaviour) << " at " << c.frame);
+    float output = -1.0f;
+    envelope_c envelope(3, &output, 1);
+    FillSpanKeys(envelope, {{0, 0, SPAN_LINEAR}, {10, 10, SPAN_LINEAR}, {20, 5, SPAN_LINEAR}});
+    envelope.SetBehaviours(c.behaviour, c.behaviour);
+    EXPECT_NEAR(EvaluateAt(envelope, c.frame), c.value, 1e-5f);
+  }
+}
+
+TEST(Envelope, LightWaveSixRepeatsOfAnEmptyRangeAndOddFramesStayInsideTheKeys) {
+  float output;
+  envelope_c envelope(2, &output, 1);
+  FillSpanKeys(envelope, {{4, 1, SPAN_TCB}, {4, 2, SPAN_TCB}});
+  envelope.SetBehaviours(BEHAVIOUR_REPEAT, BEHAVIOUR_OFFSET_REPEAT);
+  EXPECT_EQ(EvaluateAt(envelope, 0), 1.0f);
+  EXPECT_EQ(EvaluateAt(envelope, 9), 2.0f);
+  envelope.evaluate(NAN);
+  EXPECT_TRUE(std::isnan(output));
+  envelope.evaluate(INFINITY); // under the sanitizers: no search past the keys
 }
 
 TEST(Envelope, FirstKeyStartsTheOutput) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/loaders/lwo_real_files.h"
-#include "tests/tools/polygon_cover.h"
+#include "tests/loaders/polygon_cover.h"
 #include "tools/lwob_triangulation.h"
 
 namespace {

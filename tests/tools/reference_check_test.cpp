@@ -106,6 +106,18 @@ TEST_F(reference_check_f, AGltfFilesBuffersAndPicturesCountFromItsOwnFolder) {
   EXPECT_EQ(Missing(), "m\\gone.png <- m\\ship.gltf\n");
 }
 
+TEST_F(reference_check_f, LightWaveScenesOfLaterVersionsNameTheirObjectsByLinesAndLayers) {
+  tree.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl a SCENE a.lws\n"
+                           "AddObject gl b SCENE b.lws\n");
+  tree.Write("a.lws", "LWSC\n5\nLoadObjectLayer 1 10000000 parts\\my ship.lwo\n"
+                      "LoadObjectLayer 2 10000001 parts\\my ship.lwo\n"
+                      "LoadObjectLayer 1 hull.lwo\nAddNullObject 10000002 Hub\n");
+  tree.Write("b.lws", "LWSC\n2\nLoadObject old ship.lwo\n");
+  EXPECT_EQ(Missing(), "parts\\my ship.lwo <- a.lws\n"
+                       "hull.lwo <- a.lws\n"
+                       "old ship.lwo <- b.lws\n");
+}
+
 // What the player would stop on stops the check with the engine's own message.
 TEST_F(reference_check_f, ContentThePlayerRefusesIsFatal) {
   const struct {

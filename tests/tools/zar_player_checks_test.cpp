@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/loaders/lwo2_bytes.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
@@ -46,7 +47,7 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
     std::string picture;
   } cases[] = {
       {"a LightWave scene of a version the player does not read", "scene.lws",
-       "LWSC\n5\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
+       "LWSC\n6\n\nLoadObject ball.lwo\n", PngBytes(4, 4, 3)},
       {"a picture that does not decode", "scene.scn", "SCENE\nLoadObject ball.lwo\n", broken_png},
       {"a command the player does not know", "scene.scn", "SCENE\nLoadObject ball.lwo\nFly 3\n",
        PngBytes(4, 4, 3)},
@@ -115,18 +116,47 @@ TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
   demo.Write("ball.lwo", TexturedObject("skin.png"));
   demo.Write("skin.png", PngBytes(4, 4, 3));
   demo.Write("spare.png", PngBytes(4, 4, 3)); // readable: nothing to say
-  demo.Write("old\\scene.lws", "LWSC\n5\n");
   demo.Write("old\\broken.png", broken_png);
   demo.Write("notes.txt", "to do");
   const zar_result_c packed = PackPrepared(demo);
   EXPECT_EQ(packed.status, 0) << packed.errors;
   EXPECT_EQ(packed.errors,
-            "zar: warning: old\\scene.lws: not reached from k-vale.dem, and the engine cannot read "
-            "it: *** K7R Error [old\\scene.lws]: Invalid file version!\n"
             "zar: warning: notes.txt: not reached from k-vale.dem, and of no format the engine "
             "reads\n"
             "zar: warning: old\\broken.png: not reached from k-vale.dem, and the engine cannot "
             "read it: *** IMAGE Error [old\\broken.png]: Unexpected end of file!\n");
+}
+
+TEST(ZarPlayerChecks, ScenesTheEngineRefusesAreNotPackedEvenWhenNothingReachesThem) {
+  const struct {
+    const char *what;
+    const char *name;
+    std::string scene;
+    const char *error;
+  } cases[] = {
+      {"a LightWave scene of a version the player does not read", "old\\scene.lws", "LWSC\n6\n",
+       "*** K7R Error [old\\scene.lws]: Invalid file version 6 (LightWave scenes of versions 1 "
+       "to 5 are read)!\nin old\\scene.lws, line 2\n"},
+      {"a version-5 LightWave scene with a broken envelope", "old\\move.lws",
+       "LWSC\n5\nAddNullObject a\nObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n0\n}\n",
+       "*** K7R Error [old\\move.lws]: Invalid number of keyframes!\nin old\\move.lws, line 8\n"},
+      {"a version-2 LightWave scene cut short", "spare.lws",
+       "LWSC\n2\nAddNullObject a\nObjectMotion (unnamed)\n9\n1\n",
+       "*** K7R Error [spare.lws]: Unexpected end of file!\nin spare.lws, line 6\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n");
+    demo.Write("scene.scn", "SCENE\nLoadObject ball.lwo\n");
+    demo.Write("ball.lwo", TexturedObject("skin.png"));
+    demo.Write("skin.png", PngBytes(4, 4, 3));
+    demo.Write(c.name, c.scene);
+    const zar_result_c packed = PackPrepared(demo);
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.errors, c.error);
+    EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
+  }
 }
 
 TEST(ZarPlayerChecks, AbsoluteWindowsPathsOfPicturesAreFoundByTheirFileNames) {
@@ -178,6 +208,70 @@ TEST(ZarPlayerChecks, AbsoluteWindowsPathsOfPicturesAreFoundByTheirFileNames) {
     EXPECT_EQ(dump.exit_code, 0) << dump.errors;
     EXPECT_NE(dump.output.find("Color Map"), std::string::npos) << dump.output;
   }
+}
+
+// A LightWave 6 object of one triangle whose colour image is the clip of the name; of the form
+// type given, and cut to its first length bytes.
+std::string Lwo2Object(const std::string &image, const std::string &type = "LWO2",
+                       size_t length = std::string::npos) {
+  const std::string block =
+      ImageBlock(SubChunk("PROJ", Be16(0)) + SubChunk("AXIS", Be16(2)) + SubChunk("IMAG", Vx(1)));
+  return Form(TagsChunk({"skin"}) + PointsChunk({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) +
+                  FacesChunk({{0, 1, 2}}) + SurfaceTagsChunk({{0, 0}}) +
+                  Chunk("CLIP", Be32(1) + SubChunk("STIL", Name(image))) +
+                  Lwo2SurfaceChunk("skin", block),
+              type)
+      .substr(0, length);
+}
+
+TEST(ZarPlayerChecks, LightWave6ObjectsAreCheckedAsThePlayerLoadsThem) {
+  struct {
+    const char *what;
+    std::string object;
+    const char *picture; // the name the tree gives the picture
+    bool player_refuses; // with its message, as --dump gives it
+    const char *errors;  // otherwise what zar says
+  } cases[] = {
+      {"an LWO3 object", Lwo2Object("skin.png", "LWO3"), "skin.png", true, nullptr},
+      {"a cut object", Lwo2Object("skin.png", "LWO2", 60), "skin.png", true, nullptr},
+      {"the picture of its clip is missing", Lwo2Object("pictures/skin.png"), "skin.png", false,
+       "zar: missing pictures\\skin.png, named by ball.lwo\n"
+       "zar: 1 missing file: nothing written\n"},
+      {"the picture of its clip, in a folder", Lwo2Object("pictures/skin.png"),
+       "pictures\\skin.png", false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n");
+    demo.Write("scene.scn", "SCENE\nLoadObject ball.lwo\n");
+    demo.Write("ball.lwo", c.object);
+    demo.Write(c.picture, PngBytes(4, 4, 3));
+    const zar_result_c packed = PackPrepared(demo);
+    if (!c.player_refuses) {
+      EXPECT_EQ(packed.status, *c.errors ? 1 : 0);
+      EXPECT_EQ(packed.errors, c.errors);
+      continue;
+    }
+    const dump_result_c dump = demo.Dump("scene.scn", true);
+    ASSERT_EQ(dump.exit_code, 255) << dump.output;
+    ASSERT_EQ(dump.errors.rfind("\n*** K7R Error [ball.lwo]: ", 0), 0u) << dump.errors;
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.errors, dump.errors.substr(1));
+    EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
+  }
+
+  // Reached by nothing, a broken one is warned about with the player's message, as a LightWave
+  // 5 object is.
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\n");
+  demo.Write("old.lwo", Lwo2Object("skin.png", "LWO3"));
+  demo.Write("skin.png", PngBytes(4, 4, 3));
+  const zar_result_c packed = PackPrepared(demo);
+  EXPECT_EQ(packed.status, 0) << packed.errors;
+  EXPECT_EQ(packed.errors,
+            "zar: warning: old.lwo: not reached from k-vale.dem, and the engine "
+            "cannot read it: *** K7R Error [old.lwo]: LWO3 objects not supported!\n");
 }
 
 } // namespace

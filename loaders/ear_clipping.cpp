@@ -1,4 +1,4 @@
-#include "tools/ear_clipping.h"
+#include "loaders/ear_clipping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/polygon_cover.h"
-#include "tools/ear_clipping.h"
+#include "loaders/ear_clipping.h"
+#include "tests/loaders/polygon_cover.h"
 
 namespace {
 
