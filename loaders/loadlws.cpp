@@ -47,6 +47,13 @@ float MotionChannel(int32_t channel, float value) {
 
 float Scaled(int32_t, float value) { return value; }
 
+// A colour component of 0 to 1 (as version 3 and later write them) as a byte.
+uint32_t ColorByte(float value) {
+  if (!(value > 0.0f))
+    return 0;
+  return value >= 1.0f ? 255 : uint32_t(value * 255.0f + 0.5f);
+}
+
 // A pre or post behaviour of the file; numbers LightWave does not write are taken as constant.
 uint8_t Behaviour(int32_t number) {
   return number >= BEHAVIOUR_RESET && number <= BEHAVIOUR_LINEAR ? uint8_t(number)
@@ -92,7 +99,7 @@ std::vector<loadlws_c::object_file_c> loadlws_c::ObjectFiles(const ifsfile_c &fi
       continue;
     if (layer && !words.Next(word))
       break; // the layer number
-    std::string name = ReadName(words, version);
+    std::string name = AsFileName(ReadName(words, version), version);
     if (!name.empty())
       names.push_back({std::move(name), words.Line()});
   }
@@ -165,6 +172,14 @@ std::string loadlws_c::Name() {
   std::string name = ReadName(words, version);
   if (name.empty())
     Error(end_of_file);
+  return name;
+}
+
+std::string loadlws_c::FileName() { return AsFileName(Name(), version); }
+
+std::string loadlws_c::AsFileName(std::string name, int32_t version) {
+  if (version >= 3)
+    std::replace(name.begin(), name.end(), '/', '\\');
   return name;
 }
 
@@ -451,7 +466,7 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     // Objects.
     {"LoadObject",
      [](loadlws_c &l) {
-       const std::string name = l.Name();
+       const std::string name = l.FileName();
        l.AddObject(std::unique_ptr<object_c>(OpenItem(name.c_str(), l.renderer)));
      }},
     {"LoadObjectLayer", [](loadlws_c &l) { l.LoadObjectLayer(); }},
@@ -662,9 +677,10 @@ const loadlws_c::keyword_c loadlws_c::keywords[] = {
     {"FlareRingColor",
      [](loadlws_c &l) {
        if (flare_params_c *params = l.CurrentFlareParams()) {
-         const uint32_t red = uint32_t(l.Integer()) & 0xFF, green = uint32_t(l.Integer()) & 0xFF,
-                        blue = uint32_t(l.Integer()) & 0xFF;
-         params->ring_color = (red << 16) | (green << 8) | blue;
+         uint32_t rgb[3];
+         for (uint32_t &byte : rgb)
+           byte = l.version >= 3 ? ColorByte(l.Number()) : uint32_t(l.Integer()) & 0xFF;
+         params->ring_color = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
        }
      }},
     {"FlareRingSize",
@@ -786,6 +802,7 @@ const std::pair<std::string_view, std::string_view> renamed_keywords[] = {
     {"AmbientIntensity", "AmbIntensity"}, {"LightIntensity", "LgtIntensity"},
     {"LightConeAngle", "ConeAngle"},      {"LightFalloffType", "LightFalloff"},
     {"FogMinDistance", "FogMinDist"},     {"FogMaxDistance", "FogMaxDist"},
+    {"PivotPosition", "PivotPoint"},
 };
 
 void loadlws_c::Keyword(std::string_view word) {
@@ -857,7 +874,7 @@ void loadlws_c::Drop(const void *owner) {
 
 void loadlws_c::LoadObjectLayer() {
   Integer(); // the layer
-  const std::string name = Name();
+  const std::string name = FileName();
   // The object file is opened whole by its first layer; its further layers become null objects
   // that keep their places in the hierarchy.
   const bool opened =

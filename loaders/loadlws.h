@@ -124,6 +124,10 @@ private:
   // text, which Name reports.
   std::string Name();
   static std::string ReadName(lws_words_c &words, int32_t version);
+  // The name of an object file: version 3 and later separate folders by forward slashes, the
+  // engine by backslashes.
+  std::string FileName();
+  static std::string AsFileName(std::string name, int32_t version);
   object_c *FindObject(int32_t number) const;
   // An item id: the item kind in its top hex digit (1 object, 2 light, 3 camera, 4 bone), the
   // item's number from 0 below it. Objects and lights; null for the rest, which the engine does

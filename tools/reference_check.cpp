@@ -20,7 +20,6 @@
 #include "loaders/loadgltf.h"
 #include "loaders/loadlws.h"
 #include "loaders/loadscn.h"
-#include "loaders/lws_words.h"
 #include "loaders/open_item.h"
 #include "loaders/primitive_file.h"
 #include "loaders/sprite_file.h"
@@ -76,7 +75,8 @@ public:
   // The demo script's music and its renderers' scenes; nothing when the tree has no script.
   void DemoScript();
   // Every content file that nothing reached, scenes first so that what they load counts as
-  // reached from them. A scene the engine refuses ends the walk with its fatal error.
+  // reached from them. A scene or an object the engine refuses ends the walk with its fatal
+  // error.
   void Unreached(const std::vector<source_file_c> &files);
   const std::string &GetWarnings() const { return warnings; }
 
@@ -339,14 +339,10 @@ void reference_walk_c::Unreached(const std::vector<source_file_c> &files) {
           error = nullptr;
         }
       }
-      // A scene the player would refuse ends the packing whether the demo reaches it or not,
-      // as a broken scene is found only when someone plays it.
-      if (error && scenes)
+      // A scene or an object the player would refuse ends the packing whether the demo reaches
+      // it or not, as a broken one is found only when someone plays it.
+      if (error)
         std::rethrow_exception(error);
-      if (error) {
-        Unreadable(source.name, error);
-        continue;
-      }
       access.missing.insert(access.missing.end(), misses.begin(), misses.end());
     }
 }

@@ -1,7 +1,8 @@
 // LightWave 6 objects made by LightWave and other programs (from Debian's assimp-testmodels,
 // copied into tests/data/lwo2): their counts and surfaces against this test's own walk of the
-// chunks (and the face counts `assimp info` gives), and a captured frame of the box whose
-// picture is placed by texture coordinates.
+// chunks (and the face counts `assimp info` gives), the LightWave scenes of the collection
+// playing their LWO2 cube, and a captured frame of the box whose picture is placed by texture
+// coordinates.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/loadlwo2.h"
+#include "loaders/open_item.h"
 #include "render/headless_renderer.h"
+#include "scene/scene.h"
 #include "tests/loaders/lwo2_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
@@ -25,7 +28,8 @@
 
 namespace {
 
-const std::string fixtures = std::string(KVALE_SOURCE_DIR) + "/tests/data/lwo2/";
+const std::string data = std::string(KVALE_SOURCE_DIR) + "/tests/data/";
+const std::string fixtures = data + "lwo2/";
 
 // A variable-length index at the place, which moves past it.
 uint32_t ReadVx(const std::string &bytes, size_t &at) {
@@ -109,15 +113,18 @@ std::map<std::string, expected_surface_c> WalkChunks(const std::string &file) {
 
 TEST(lwo2_real_files, CountsAndSurfacesAreTheChunksOwn) {
   struct {
-    const char *name;
+    const char *name;     // under tests/data
     int32_t assimp_faces; // "Faces" of `assimp info`
-  } cases[] = {{"boxuv.lwo", 12}, {"hierarchy.lwo", 564}, {"concave_polygon.lwo", 64}};
+  } cases[] = {{"lwo2/boxuv.lwo", 12},
+               {"lwo2/hierarchy.lwo", 564},
+               {"lwo2/concave_polygon.lwo", 64},
+               {"lightwave/simple_cube.lwo", 12}};
   memory_files_c files;
   files.files["boxuv.png"] = ReadFileBytes(fixtures + "boxuv.png");
   headless_renderer_c renderer;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string bytes = ReadFileBytes(fixtures + c.name);
+    const std::string bytes = ReadFileBytes(data + c.name);
     ASSERT_FALSE(bytes.empty());
     files.files[c.name] = bytes;
     ifsfile_c file(c.name);
@@ -152,6 +159,35 @@ TEST(lwo2_real_files, CountsAndSurfacesAreTheChunksOwn) {
         EXPECT_TRUE(drawn.count(name)) << name;
       }
     }
+  }
+}
+
+// The LightWave scenes of the same collection (tests/data/lightwave) with their own LWO2 cube:
+// each loads its one object as that mesh and plays.
+TEST(lwo2_real_files, LightWaveScenesLoadAndPlayTheirCube) {
+  memory_files_c files;
+  files.files["simple_cube.lwo"] = ReadFileBytes(data + "lightwave/simple_cube.lwo");
+  headless_renderer_c renderer;
+  for (const char *name : {"move_xz_spline.lws", "move_xz_bezier.lws", "move_x_post_repeat.lws"}) {
+    SCOPED_TRACE(name);
+    files.files[name] = ReadFileBytes(data + "lightwave/" + name);
+    scene_c scene(name);
+    LoadInto(&scene, name, &renderer);
+    ASSERT_EQ(scene.objects.Count(), 1);
+    mesh_c *cube = dynamic_cast<mesh_c *>(scene.objects.Head());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->CountFaces(), 12);
+    EXPECT_EQ(cube->CountPoints(), 8);
+    // Its envelopes move it as the scene plays.
+    scene.SetTime(0.0f);
+    scene.EvaluateClocks();
+    const vec3_c start = cube->position;
+    for (int frame = 0; frame < 4; frame++) {
+      scene.Render(&renderer, nullptr);
+      renderer.EndFrame();
+      scene.AdvanceTime(0.4f);
+    }
+    EXPECT_NE(cube->position.x, start.x);
   }
 }
 

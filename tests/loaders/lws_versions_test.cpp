@@ -16,7 +16,9 @@
 #include "render/headless_renderer.h"
 #include "scene/camera.h"
 #include "scene/envelope.h"
+#include "scene/flare_params.h"
 #include "scene/light.h"
+#include "scene/mesh.h"
 #include "scene/scene.h"
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/fatal_error.h"
@@ -43,13 +45,22 @@ std::string Motion(const char *keyword, const std::string &x_keys, const char *b
   return text;
 }
 
+// A headless renderer that keeps the parameter record of every flare picture it makes.
+class flare_renderer_c : public headless_renderer_c {
+public:
+  texture_c *CreateFlareTexture(const flare_params_c &params) override {
+    made.push_back(params);
+    return headless_renderer_c::CreateFlareTexture(params);
+  }
+  std::vector<flare_params_c> made;
+};
+
 class lws_versions_f : public ::testing::Test {
 protected:
   lws_versions_f() : scene("stage") {
     files.files["box.lwo"] =
         Form(SurfaceNamesChunk({"Skin"}) + PointsChunk({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}) +
              PolygonsChunk({{{0, 1, 2}, 1}}));
-    files.files["simple_cube.lwo"] = files.files["box.lwo"];
   }
   void Load(int version, const std::string &text) {
     files.files["scene.lws"] = "LWSC\n" + std::to_string(version) + "\n\n" + text;
@@ -73,7 +84,7 @@ protected:
   }
 
   memory_files_c files;
-  headless_renderer_c renderer;
+  flare_renderer_c renderer;
   scene_c scene;
 };
 
@@ -172,10 +183,36 @@ TEST_F(lws_versions_f, EnvelopeBlocksDriveTheirChannels) {
   }
 }
 
+// Key times in seconds become frames of the file, so an including scene command file waits in
+// the frames it always did, and the motion reaches its keys when the seconds say.
+TEST_F(lws_versions_f, WaitsOfAnIncludingSceneFileCountInTheFilesFrames) {
+  files.files["moving.lws"] =
+      "LWSC\n5\nFrameStep 1\nFramesPerSecond 20\nLastFrame 100\nAddNullObject a\n" +
+      Motion("ObjectMotion", "  Key 0 0 3 0 0 0 0 0 0\n  Key 4 2 3 0 0 0 0 0 0\n", "1 1");
+  files.files["show.scn"] = "SCENE\nIncludeScene moving.lws\nWaitFor 45\nLoadObject box.lwo\n";
+  LoadInto(&scene, "show.scn", &renderer);
+  ASSERT_EQ(scene.objects.Count(), 1);
+  object_c *a = scene.objects.Head();
+  // 2 s are frame 40 at 20 frames a second: the last key, and still waiting; 2.25 s are frame 45.
+  scene.SetTime(1.0f);
+  scene.EvaluateClocks();
+  EXPECT_NEAR(a->position.x, 2.0f, 1e-5f);
+  scene.SetTime(2.0f);
+  scene.EvaluateClocks();
+  scene.Step();
+  EXPECT_NEAR(a->position.x, 4.0f, 1e-5f);
+  EXPECT_EQ(scene.objects.Count(), 1);
+  scene.SetTime(2.25f);
+  scene.EvaluateClocks();
+  scene.Step();
+  EXPECT_EQ(scene.objects.Count(), 2);
+}
+
 TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
+  files.files["Objects\\box.lwo"] = files.files["box.lwo"];
   Load(3, "AddNullObject 10000000 Hub Of All\nParentItem 20000000\n"
-          "LoadObjectLayer 1 box.lwo\nParentItem 10000000\nTargetItem 10000002\n"
-          "LoadObjectLayer 2 box.lwo\n"
+          "LoadObjectLayer 1 Objects/box.lwo\nParentItem 10000000\nTargetItem 10000002\n"
+          "LoadObjectLayer 2 Objects/box.lwo\n"
           "AddLight 20000000\nLightName Key Light\nParentItem 10000002\n"
           "AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0 0 0\nTargetItem 10000001\n");
   const std::vector<object_c *> objects = Objects();
@@ -191,7 +228,8 @@ TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
   EXPECT_EQ(light->parent, layer);
   EXPECT_EQ(scene.cameras.Head()->target, box);
   // The file's second layer: its geometry came with the first, it keeps a place of its own.
-  EXPECT_STREQ(layer->GetName(), "box.lwo");
+  EXPECT_STREQ(box->GetName(), "Objects\\box.lwo"); // the engine's separator
+  EXPECT_STREQ(layer->GetName(), "Objects\\box.lwo");
   EXPECT_EQ(typeid(*layer), typeid(object_c));
   EXPECT_NE(typeid(*box), typeid(object_c));
 }
@@ -199,7 +237,9 @@ TEST_F(lws_versions_f, ItemIdsLinkObjectsAndLightsAfterTheWholeFile) {
 TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
   Load(4, "LastFrame 60\nAmbientColor 0.5 0.25 1\nAmbientIntensity 0.125\n"
           "FogType 1\nFogMinDistance 2\nFogMaxDistance 12\n"
+          "AddNullObject Hub\nPivotPosition 1 2 3\n"
           "AddLight 20000000\nLightName Spot\nLightColor 1 0.5 0\nLightIntensity 0.75\n"
+          "LensFlare 1\nFlareRingColor 1 0.5 nan\n"
           "LightType 2\nLightConeAngle 30\nLightFalloffType 1\nLightRange 9\n"
           "AddLight 20000001\nLightName Area\nLightType 4\n"
           "AddLight 20000002\nLightName Dimmer\nLightType 1\nLightIntensity (envelope)\n" +
@@ -213,6 +253,11 @@ TEST_F(lws_versions_f, LaterKeywordsOfLightsAndTheScene) {
   for (light_c *light = scene.lights.Head(); light; light = light->Next())
     lights.push_back(light);
   ASSERT_EQ(lights.size(), 3u);
+  const object_c *hub = Objects().back(); // the flare comes first
+  EXPECT_STREQ(hub->GetName(), "Hub");
+  EXPECT_EQ(hub->GetPivot().z, 3.0f);
+  ASSERT_EQ(renderer.made.size(), 1u);
+  EXPECT_EQ(renderer.made[0].ring_color, 0xFF8000u); // 1, 0.5 and not a number as bytes
   EXPECT_EQ(lights[0]->color.y, 0.5f);
   EXPECT_EQ(lights[0]->intensity, 0.75f);
   EXPECT_TRUE(lights[0]->flags & light_c::LIGHT_SPOT);
@@ -328,17 +373,22 @@ TEST_F(lws_versions_f, EveryTruncationEndsInAMessageOrLoads) {
   }
 }
 
-// Real scenes of Debian's assimp-testmodels (tests/data/lightwave). Their object is an LWO2
-// cube; a LightWave 5 box of the same name stands in for it, as these tests are about the
-// scenes. Frames are on the files' 30 frames a second; the clocks start at frame 1.
+// Real scenes of Debian's assimp-testmodels (tests/data/lightwave) with their object, an LWO2
+// cube. Frames are on the files' 30 frames a second; the clocks start at frame 1.
 class lws_real_files_f : public lws_versions_f {
 protected:
   void LoadReal(const char *name) {
-    files.files[name] =
-        ReadFileBytes(std::string(KVALE_SOURCE_DIR "/tests/data/lightwave/") + name);
-    ASSERT_FALSE(files.files[name].empty()) << name;
+    for (const char *file : {name, "simple_cube.lwo"}) {
+      files.files[file] =
+          ReadFileBytes(std::string(KVALE_SOURCE_DIR "/tests/data/lightwave/") + file);
+      ASSERT_FALSE(files.files[file].empty()) << file;
+    }
     LoadInto(&scene, name, &renderer);
     ASSERT_EQ(scene.objects.Count(), 1);
+    // The cube itself: a mesh of its six faces in triangles.
+    mesh_c *cube = dynamic_cast<mesh_c *>(scene.objects.Head());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->CountFaces(), 12);
   }
   object_c &Cube() { return *scene.objects.Head(); }
 };

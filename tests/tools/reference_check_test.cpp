@@ -109,7 +109,7 @@ TEST_F(reference_check_f, AGltfFilesBuffersAndPicturesCountFromItsOwnFolder) {
 TEST_F(reference_check_f, LightWaveScenesOfLaterVersionsNameTheirObjectsByLinesAndLayers) {
   tree.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl a SCENE a.lws\n"
                            "AddObject gl b SCENE b.lws\n");
-  tree.Write("a.lws", "LWSC\n5\nLoadObjectLayer 1 10000000 parts\\my ship.lwo\n"
+  tree.Write("a.lws", "LWSC\n5\nLoadObjectLayer 1 10000000 parts/my ship.lwo\n"
                       "LoadObjectLayer 2 10000001 parts\\my ship.lwo\n"
                       "LoadObjectLayer 1 hull.lwo\nAddNullObject 10000002 Hub\n");
   tree.Write("b.lws", "LWSC\n2\nLoadObject old ship.lwo\n");

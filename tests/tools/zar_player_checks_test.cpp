@@ -261,17 +261,15 @@ TEST(ZarPlayerChecks, LightWave6ObjectsAreCheckedAsThePlayerLoadsThem) {
     EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
   }
 
-  // Reached by nothing, a broken one is warned about with the player's message, as a LightWave
-  // 5 object is.
+  // Reached by nothing, a broken one is refused all the same, as a broken scene is.
   demo_run_c demo;
   demo.Write("k-vale.dem", "DEMO\n");
   demo.Write("old.lwo", Lwo2Object("skin.png", "LWO3"));
   demo.Write("skin.png", PngBytes(4, 4, 3));
   const zar_result_c packed = PackPrepared(demo);
-  EXPECT_EQ(packed.status, 0) << packed.errors;
-  EXPECT_EQ(packed.errors,
-            "zar: warning: old.lwo: not reached from k-vale.dem, and the engine "
-            "cannot read it: *** K7R Error [old.lwo]: LWO3 objects not supported!\n");
+  EXPECT_EQ(packed.status, 1);
+  EXPECT_EQ(packed.errors, "*** K7R Error [old.lwo]: LWO3 objects not supported!\n");
+  EXPECT_FALSE(std::filesystem::exists(demo.Path("k-vale.zar")));
 }
 
 } // namespace
