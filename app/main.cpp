@@ -102,6 +102,8 @@ struct arguments_c {
   int32_t fps = 60;
   float from = 0.0f; // seconds
   bool dev = false;
+  const char *folder = nullptr;               // the content folder --dev plays, if given
+  float loop_start = -1.0f, loop_end = -1.0f; // --loop A B, seconds
 };
 
 // A whole positive decimal number that fits 32 bits, and nothing else.
@@ -141,7 +143,7 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
     arguments.dump = argv[2];
     return true;
   }
-  bool fps_given = false, from_given = false;
+  bool fps_given = false, from_given = false, loop_given = false;
   for (int i = 1; i < argc; i++) {
     bool has_value = i + 1 < argc;
     if (std::strcmp(argv[i], "--batch") == 0 && !arguments.batch) {
@@ -158,15 +160,26 @@ bool ParseArguments(int argc, char **argv, arguments_c &arguments) {
       from_given = true;
       if (!ParseTime(argv[++i], arguments.from))
         return false;
+    } else if (std::strcmp(argv[i], "--loop") == 0 && i + 2 < argc && !loop_given) {
+      loop_given = true;
+      if (!ParseTime(argv[i + 1], arguments.loop_start) ||
+          !ParseTime(argv[i + 2], arguments.loop_end) || arguments.loop_end <= arguments.loop_start)
+        return false;
+      i += 2;
     } else if (std::strcmp(argv[i], "--dev") == 0 && !arguments.dev) {
       arguments.dev = true;
+      if (has_value && std::strncmp(argv[i + 1], "--", 2) != 0)
+        arguments.folder = argv[++i];
     } else {
       return false;
     }
   }
   if ((arguments.capture && arguments.video) ||
-      (arguments.dev && (arguments.capture || arguments.video)))
+      (arguments.dev && (arguments.capture || arguments.video)) || (loop_given && !arguments.dev))
     return false;
+  // A loop plays from its start unless told otherwise.
+  if (loop_given && !from_given)
+    arguments.from = arguments.loop_start;
   return !fps_given || arguments.capture || arguments.video;
 }
 
@@ -177,7 +190,7 @@ int main(int argc, char **argv) {
   if (!ParseArguments(argc, argv, arguments)) {
     std::fprintf(stderr,
                  "usage: %s [--batch] [--from SECONDS] [--capture DIR [--fps N] | --video FILE "
-                 "[--fps N] | --dev] | --dump FILE\n",
+                 "[--fps N] | --dev [DIR] [--loop A B]] | --dump FILE\n",
                  argv[0]);
     return 2;
   }
@@ -215,7 +228,12 @@ int main(int argc, char **argv) {
     else if (arguments.video)
       recording.reset(new video_export_c(arguments.video, arguments.fps));
     if (arguments.dev) {
-      RunDevMode(app_name, arguments.from);
+      dev_options_c options;
+      options.from = arguments.from;
+      options.folder = arguments.folder;
+      options.loop_start = arguments.loop_start;
+      options.loop_end = arguments.loop_end;
+      RunDevMode(app_name, options);
       return 0;
     }
     zar_c archive("k-vale.zar"); // every file from here on comes from the archive

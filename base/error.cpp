@@ -11,6 +11,7 @@ report_channel_c warning_channel;
 report_channel_c error_channel;
 message_box_handler_t message_box_handler = nullptr;
 const error_c *current_oom_context = nullptr;
+const text_place_scope_c *current_place = nullptr;
 
 void CopyText(char *destination, size_t size, const char *source) {
   std::strncpy(destination, source ? source : "", size - 1);
@@ -18,10 +19,10 @@ void CopyText(char *destination, size_t size, const char *source) {
 }
 
 void Show(const report_channel_c &channel, bool is_error, const char *module, const char *item,
-          const char *message) {
+          const char *message, const char *place = "") {
   const char *word = is_error ? "Error" : "Warning";
   if (channel.buffer || channel.stream) {
-    std::string line = FormatReportLine(module, word, item, message);
+    std::string line = FormatReportLine(module, word, item, message) + place;
     if (channel.buffer)
       channel.buffer->append(line);
     if (channel.stream) {
@@ -34,6 +35,8 @@ void Show(const report_channel_c &channel, bool is_error, const char *module, co
   if (channel.window && message_box_handler) {
     std::string caption = module ? std::string(module) + " " + word : std::string(word);
     std::string text = item ? "[" + std::string(item) + "]\n\n" + message : std::string(message);
+    if (*place)
+      text.append("\n\n").append(place, std::strlen(place) - 1);
     message_box_handler(caption.c_str(), text.c_str(), is_error);
   }
 }
@@ -45,8 +48,25 @@ fatal_error_c::fatal_error_c(const char *module_tag, const char *item_name, cons
   CopyText(module, sizeof module, module_tag);
   CopyText(item, sizeof item, item_name);
   CopyText(message, sizeof message, text);
-  // Formatted here with snprintf, which does not allocate, so that "Out of memory!" can be
-  // raised when the heap is exhausted.
+  FormatLine();
+  place[0] = 0;
+  for (const text_place_scope_c *scope = current_place; scope; scope = scope->outer)
+    if (scope->line > 0) {
+      std::snprintf(place, sizeof place, "in %.512s, line %d\n", scope->file, int(scope->line));
+      break;
+    }
+}
+
+fatal_error_c::fatal_error_c(const fatal_error_c &error, const char *item_name)
+    : fatal_error_c(error) {
+  has_item = item_name != nullptr;
+  CopyText(item, sizeof item, item_name);
+  FormatLine();
+}
+
+// Formatted with snprintf, which does not allocate, so that "Out of memory!" can be raised when
+// the heap is exhausted.
+void fatal_error_c::FormatLine() {
   if (has_module && has_item)
     std::snprintf(line, sizeof line, "*** %s Error [%s]: %s\n", module, item, message);
   else if (has_module)
@@ -56,6 +76,13 @@ fatal_error_c::fatal_error_c(const char *module_tag, const char *item_name, cons
   else
     std::snprintf(line, sizeof line, "*** Error: %s\n", message);
 }
+
+text_place_scope_c::text_place_scope_c(const char *file_name, const int32_t &line_number)
+    : file(file_name), line(line_number), outer(current_place) {
+  current_place = this;
+}
+
+text_place_scope_c::~text_place_scope_c() { current_place = outer; }
 
 void FatalError(const char *module, const char *item, const char *message) {
   throw fatal_error_c(module, item, message);
@@ -67,7 +94,11 @@ void Warning(const char *module, const char *item, const char *message) {
 }
 
 void ReportError(const fatal_error_c &error) {
-  Show(error_channel, true, error.Module(), error.Item(), error.Message());
+  Show(error_channel, true, error.Module(), error.Item(), error.Message(), error.Place());
+}
+
+std::string FormatReport(const fatal_error_c &error) {
+  return std::string(error.what()) + error.Place();
 }
 
 report_channel_c warning_channel_setting_c::Install(report_channel_c channel) {

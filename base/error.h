@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include <cstdint>
+
 #include "base/scoped_setting.h"
 
 // A fatal error: the module that raised it, the item it concerns (usually a file name; may be
@@ -15,6 +17,8 @@
 class fatal_error_c : public std::exception {
 public:
   fatal_error_c(const char *module, const char *item, const char *message);
+  // The same error, its place included, about another item.
+  fatal_error_c(const fatal_error_c &error, const char *item);
 
   const char *Module() const { return has_module ? module : nullptr; }
   const char *Item() const { return has_item ? item : nullptr; }
@@ -22,14 +26,38 @@ public:
 
   // The report line as the error channel writes it to a stream, without the leading line feed.
   const char *what() const noexcept override { return line; }
+  // The line of a text file the error was raised at, "in FILE, line N\n", or "" when it was
+  // raised outside any (see text_place_scope_c).
+  const char *Place() const { return place; }
 
 private:
+  void FormatLine();
+
   bool has_module;
   bool has_item;
   char module[32];
   char item[512];
   char message[128];
   char line[800];
+  char place[560];
+};
+
+// Where the engine is in a text file while it carries out the file's lines: the file's name and
+// the number (from 1) of the line at hand, read when an error is raised, so that it stays right
+// as the reader moves on. A fatal error raised while scopes live records the innermost one whose
+// line is above 0. Both are kept by reference and must outlive the scope.
+class text_place_scope_c {
+public:
+  text_place_scope_c(const char *file, const int32_t &line);
+  text_place_scope_c(const text_place_scope_c &) = delete;
+  text_place_scope_c &operator=(const text_place_scope_c &) = delete;
+  ~text_place_scope_c();
+
+private:
+  friend class fatal_error_c;
+  const char *file;
+  const int32_t &line;
+  const text_place_scope_c *outer;
 };
 
 // Raises a fatal error (throws fatal_error_c). A null module or item is left out of the report.
@@ -38,8 +66,8 @@ private:
 // Shows a warning through the warning channel; the program goes on.
 void Warning(const char *module, const char *item, const char *message);
 
-// Shows a fatal error through the error channel. The process entry calls it once the window is
-// gone.
+// Shows a fatal error through the error channel, its place on a line of its own after the
+// report line. The process entry calls it once the window is gone.
 void ReportError(const fatal_error_c &error);
 
 // The outputs of one report channel: any combination of a text buffer (messages are appended),
@@ -74,6 +102,9 @@ class message_box_setting_c {
   static message_box_handler_t Install(message_box_handler_t handler);
 };
 using message_box_scope_c = scoped_setting_c<message_box_setting_c>;
+
+// The whole report of a fatal error for a buffer or stream: the report line and its place.
+std::string FormatReport(const fatal_error_c &error);
 
 // Formats a report line for a buffer or stream: "*** MODULE WORD [ITEM]: MESSAGE\n" with the
 // module and the item left out when absent.

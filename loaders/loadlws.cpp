@@ -86,8 +86,8 @@ bool loadlws_c::check_header(const ifsfile_c &file) {
   return words.Next(word) && word == "LWSC";
 }
 
-std::vector<std::string> loadlws_c::ObjectFiles(const ifsfile_c &file) {
-  std::vector<std::string> names;
+std::vector<loadlws_c::object_file_c> loadlws_c::ObjectFiles(const ifsfile_c &file) {
+  std::vector<object_file_c> names;
   lws_words_c words(file.GetData(), size_t(file.GetSize()));
   std::string_view word;
   if (!words.Next(word) || word != "LWSC" || !words.Next(word))
@@ -101,7 +101,7 @@ std::vector<std::string> loadlws_c::ObjectFiles(const ifsfile_c &file) {
       break; // the layer number
     std::string name = AsFileName(ReadName(words, version), version);
     if (!name.empty())
-      names.push_back(std::move(name));
+      names.push_back({std::move(name), words.Line()});
   }
   return names;
 }
@@ -118,21 +118,24 @@ loadlws_c::loadlws_c(const ifsfile_c &source, scene_c &target, renderer_c *targe
 loadlws_c::~loadlws_c() = default;
 
 void loadlws_c::Load() {
-  if (Word() != "LWSC")
-    Error("Unknown file format!");
-  const std::string found(Word());
-  version = int32_t(std::strtol(found.c_str(), nullptr, 10));
-  if (version < 1 || version > last_version) {
-    char message[128];
-    std::snprintf(message, sizeof message,
-                  "Invalid file version %.16s (LightWave scenes of versions 1 to %d are read)!",
-                  found.c_str(), last_version);
-    Error(message);
+  {
+    text_place_scope_c place(file.GetPath(), words.Line());
+    if (Word() != "LWSC")
+      Error("Unknown file format!");
+    const std::string found(Word());
+    version = int32_t(std::strtol(found.c_str(), nullptr, 10));
+    if (version < 1 || version > last_version) {
+      char message[128];
+      std::snprintf(message, sizeof message,
+                    "Invalid file version %.16s (LightWave scenes of versions 1 to %d are read)!",
+                    found.c_str(), last_version);
+      Error(message);
+    }
+    clock.reset(new frame_clock_c(file.GetPath()));
+    std::string_view word;
+    while (words.Next(word))
+      Keyword(word);
   }
-  clock.reset(new frame_clock_c(file.GetPath()));
-  std::string_view word;
-  while (words.Next(word))
-    Keyword(word);
   Link();
 }
 

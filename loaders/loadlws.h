@@ -44,8 +44,13 @@ public:
   // The first word of the file is exactly "LWSC".
   static bool check_header(const ifsfile_c &file);
   // The object files that "LoadObject" and "LoadObjectLayer" name, in file order, read as Load
-  // reads them (for the tools that follow a scene's references without loading it).
-  static std::vector<std::string> ObjectFiles(const ifsfile_c &file);
+  // reads them (for the tools that follow a scene's references without loading it), each with
+  // the line (from 1) that names it.
+  struct object_file_c {
+    std::string name;
+    int32_t line;
+  };
+  static std::vector<object_file_c> ObjectFiles(const ifsfile_c &file);
   // Loads the file into the scene. Without a renderer, lens flares get no picture and are left
   // out of the scene.
   static void Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);

@@ -20,6 +20,10 @@ namespace {
 
 const char *module = "K7R";
 
+// While a file loads through its waits: how many waits have been passed at once so far.
+bool through_waits = false;
+int32_t waits_passed = 0;
+
 // How a command changes the placement of a camera, a light or an object by its vector.
 enum placement_t { SET_POSITION, MOVE, SET_ROTATION, ROTATE, SET_SIZE, SCALE };
 
@@ -52,13 +56,11 @@ struct loadscn_c::command_c {
 // Where a command names two items, the one linked to is looked up first.
 const loadscn_c::command_c loadscn_c::commands[] = {
     {"WaitFor",
-     [](loadscn_c &l) {
-       return !l.wait.Suspends(l.GetFloat(1), l.scene->GetSceneTime());
-     }},
+     [](loadscn_c &l) { return l.Passes(l.GetFloat(1), l.scene->GetSceneTime()); }},
     {"Wait",
      [](loadscn_c &l) {
        const float now = l.scene->GetSceneTime();
-       return !l.wait.Suspends(now + l.GetFloat(1), now);
+       return l.Passes(now + l.GetFloat(1), now);
      }},
     {"IncludeScene", [](loadscn_c &l) { return l.IncludeScene(); }},
     {"Repeat",
@@ -219,6 +221,28 @@ void loadscn_c::Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_
     scene.scripts.insert(scene.scripts.begin() + std::ptrdiff_t(depth), std::move(loader));
 }
 
+void loadscn_c::LoadThroughWaits(scene_c &scene, std::unique_ptr<ifsfile_c> &file,
+                                 renderer_c *renderer) {
+  struct passing_c {
+    bool before = through_waits;
+    passing_c() { through_waits = true; }
+    ~passing_c() { through_waits = before; }
+  } passing;
+  Load(scene, file, renderer);
+}
+
+bool loadscn_c::Passes(float target, float now) {
+  if (!wait.Suspends(target, now))
+    return true;
+  if (!through_waits)
+    return false;
+  wait = timed_wait_c();
+  waits_passed++;
+  if (!from_root)
+    from_root.emplace("");
+  return true;
+}
+
 loadscn_c::loadscn_c(std::unique_ptr<ifsfile_c> file) : script_c(*file), text(std::move(file)) {}
 
 loadscn_c::~loadscn_c() = default;
@@ -232,6 +256,7 @@ bool loadscn_c::run(scene_c *target_scene, renderer_c *target_renderer) {
     renderer = target_renderer;
   if (wait.Holds(scene->GetSceneTime()))
     return false;
+  text_place_scope_c place(GetFileName(), GetLine());
   while (const char *command = NextCommand()) {
     const auto *entry =
         std::find_if(std::begin(commands), std::end(commands), [&](const command_c &candidate) {
@@ -386,10 +411,14 @@ void loadscn_c::RemoveProcess(virtual_dl_node_c<process_c> &list) {
 
 bool loadscn_c::IncludeScene() {
   const size_t running = scene->scripts.size();
+  const int32_t passed = waits_passed;
   {
     directory_scope_c scope(GetString(1));
     LoadInto(scene, scope.Name(), renderer);
   }
+  // A file whose include waited would have waited for it, and gone on from the root.
+  if (waits_passed != passed && !from_root)
+    from_root.emplace("");
   // An included command file that is still running goes first; this one goes on after it.
   return scene->scripts.size() == running;
 }

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "files/fshell.h"
 #include "scene/scene.h"
 #include "script/script.h"
 #include "script/timed_wait.h"
@@ -35,6 +37,12 @@ public:
   // stays with the scene as a script. Takes the file when the loader keeps it. A file that is
   // not a scene command file is "Unknown file format!".
   static void Load(scene_c &scene, std::unique_ptr<ifsfile_c> &file, renderer_c *renderer);
+  // Loads the file as Load does, but passes every wait at once: the commands after a wait run
+  // straight on, from the root directory as a resumed script runs them, and so do those of the
+  // command files it includes and of the file that includes one that waited. What packing
+  // checks, so that an error anywhere in a file is met without playing it.
+  static void LoadThroughWaits(scene_c &scene, std::unique_ptr<ifsfile_c> &file,
+                               renderer_c *renderer);
 
   // Reads over the file, which it owns from then on.
   explicit loadscn_c(std::unique_ptr<ifsfile_c> file);
@@ -56,6 +64,10 @@ private:
   // The commands by name, each with its handler.
   struct command_c;
   static const command_c commands[];
+
+  // Whether the script goes on past a wait for the time: when the scene has reached it, or when
+  // waits are passed at once; from the first wait passed so, it goes on from the root.
+  bool Passes(float target, float now);
 
   // Items by name in their own list of the scene, else "Cannot find item!" with the name.
   camera_c *FindCamera(const char *name) const;
@@ -84,4 +96,5 @@ private:
   renderer_c *renderer = nullptr; // not owned
   timed_wait_c wait;              // on the scene's time
   bool order_changed = false;     // items added or re-linked since the order was built
+  std::optional<current_directory_scope_c> from_root; // once a wait is passed at once
 };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The words of a LightWave scene file: runs of characters separated by white space.
@@ -13,7 +14,7 @@ public:
   // The next word; false at the end of the text.
   bool Next(std::string_view &word) {
     while (at < end && IsSpace(*at))
-      at++;
+      line += *at++ == '\n';
     if (at == end)
       return false;
     const char *start = at;
@@ -37,10 +38,13 @@ public:
   }
   // The characters not yet read.
   size_t Left() const { return size_t(end - at); }
+  // The number (from 1) of the line the last word came from.
+  const int32_t &Line() const { return line; }
 
 private:
   static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
   const char *at;
   const char *end;
+  int32_t line = 1;
 };

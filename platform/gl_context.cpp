@@ -13,6 +13,24 @@ namespace {
 uint32_t swap_count = 0;
 gl_frame_sink_c *frame_sink = nullptr;
 gl_overlay_c *overlay = nullptr;
+gl_context_keeper_c *keeper = nullptr;
+
+// The state of a context as it was made goes on OpenGL's attribute stacks, to be put back when
+// the context is taken again; the matrices, which the stacks do not hold, are reset.
+void SaveNewState() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+}
+
+void RestoreNewState() {
+  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  glPopClientAttrib();
+  glPopAttrib();
+  SaveNewState();
+}
 
 // Reads the back buffer, turns it top row first and hands it to the sink. The read buffer and
 // pack alignment are put back afterwards, so the renderer's view of the state stays true.
@@ -60,10 +78,37 @@ bool SetGLPixelFormat(window_c &window, int32_t color_bits, int32_t depth_bits) 
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits > 0 ? depth_bits : 16);
   // The fixed-function pipeline the renderer drives needs a compatibility context.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  return window.Rebuild();
+  const bool kept = keeper && &keeper->window == &window;
+  if (kept && keeper->format_set && keeper->color_bits == color_bits &&
+      keeper->depth_bits == depth_bits)
+    return true;
+  if (kept) {
+    // The kept context belongs to the window's old format.
+    if (keeper->context) {
+      SDL_GL_MakeCurrent(window.GetSDLWindow(), nullptr);
+      SDL_GL_DeleteContext(keeper->context);
+      keeper->context = nullptr;
+    }
+    keeper->format_set = false;
+  }
+  if (!window.Rebuild())
+    return false;
+  if (kept) {
+    keeper->format_set = true;
+    keeper->color_bits = color_bits;
+    keeper->depth_bits = depth_bits;
+  }
+  return true;
 }
 
 gl_context_t CreateGLContext(window_c &window) {
+  const bool kept = keeper && &keeper->window == &window;
+  if (kept && keeper->context) {
+    if (SDL_GL_MakeCurrent(window.GetSDLWindow(), keeper->context) != 0)
+      return nullptr;
+    SDL_GL_SetSwapInterval(frame_sink ? 0 : 1);
+    return keeper->context;
+  }
   SDL_GLContext context = SDL_GL_CreateContext(window.GetSDLWindow());
   if (!context)
     return nullptr;
@@ -72,12 +117,20 @@ gl_context_t CreateGLContext(window_c &window) {
     return nullptr;
   }
   SDL_GL_SetSwapInterval(frame_sink ? 0 : 1); // a driver without vertical sync refuses; fine
+  if (kept) {
+    keeper->context = context;
+    SaveNewState();
+  }
   return context;
 }
 
 void DeleteGLContext(gl_context_t context) {
   if (!context)
     return;
+  if (keeper && context == keeper->context) {
+    RestoreNewState();
+    return;
+  }
   SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
   SDL_GL_DeleteContext(context);
 }
@@ -113,4 +166,47 @@ gl_frame_sink_c *gl_frame_sink_setting_c::Install(gl_frame_sink_c *sink) {
   gl_frame_sink_c *previous = frame_sink;
   frame_sink = sink;
   return previous;
+}
+
+gl_context_keeper_c::gl_context_keeper_c(window_c &kept_window)
+    : window(kept_window), outer(keeper) {
+  keeper = this;
+}
+
+gl_context_keeper_c::~gl_context_keeper_c() {
+  keeper = const_cast<gl_context_keeper_c *>(outer);
+  if (context) {
+    SDL_GL_MakeCurrent(window.GetSDLWindow(), nullptr);
+    SDL_GL_DeleteContext(context);
+  }
+}
+
+void ShowFrameAgain(window_c &window) {
+  if (!SDL_GL_GetCurrentContext())
+    return;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window.GetSDLWindow(), &width, &height);
+  // The shown frame is copied from the front buffer to the back one, under identity matrices,
+  // with nothing that would change its pixels on the way.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG, GL_BLEND, GL_ALPHA_TEST,
+                     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_DITHER})
+    glDisable(cap);
+  glViewport(0, 0, width, height);
+  glPixelZoom(1.0f, 1.0f);
+  glRasterPos2f(-1.0f, -1.0f);
+  glReadBuffer(GL_FRONT);
+  glDrawBuffer(GL_BACK);
+  glCopyPixels(0, 0, width, height, GL_COLOR);
+  for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION}) {
+    glMatrixMode(mode);
+    glPopMatrix();
+  }
+  glPopAttrib();
+  SwapGLBuffers(window);
 }

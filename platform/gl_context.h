@@ -33,6 +33,36 @@ void GetGLFormatBits(int32_t &color_bits, int32_t &depth_bits);
 // the sink first.
 void SwapGLBuffers(window_c &window);
 
+// Keeps the window's pixel format and OpenGL context from one renderer to the next while it lives
+// (the author's window, whose demo is built anew at every seek and reload): a pixel format asked
+// for again with the same bits leaves the window as it is, where a window manager put it, and a
+// context asked for on the window is the kept one, made current, with OpenGL's state as a new
+// context has it (as the renderer that made it got it, put back when that renderer deleted it).
+// A different pixel format rebuilds the window and makes a new context. The kept context is
+// deleted with the keeper, which must outlive the renderers.
+class gl_context_keeper_c {
+public:
+  explicit gl_context_keeper_c(window_c &window);
+  gl_context_keeper_c(const gl_context_keeper_c &) = delete;
+  gl_context_keeper_c &operator=(const gl_context_keeper_c &) = delete;
+  ~gl_context_keeper_c();
+
+private:
+  friend bool SetGLPixelFormat(window_c &, int32_t, int32_t);
+  friend gl_context_t CreateGLContext(window_c &);
+  friend void DeleteGLContext(gl_context_t);
+  window_c &window;
+  const gl_context_keeper_c *outer;
+  bool format_set = false;
+  int32_t color_bits = 0, depth_bits = 0;
+  gl_context_t context = nullptr;
+};
+
+// Shows the last frame again, with the overlay drawn over it anew, when a context is current: for
+// a window whose demo holds (nothing draws), so that a change of the overlay shows. It is shown
+// as any frame is (SwapGLBuffers), to the frame sink too.
+void ShowFrameAgain(window_c &window);
+
 // How many buffer swaps there have been: a tick that did not change it showed no frame.
 uint32_t GetGLSwapCount();
 

@@ -85,10 +85,29 @@ bool window_c::PollEvent(window_event_e &event) {
       event = WINDOW_EVENT_KEY_SPACE;
       break;
     case SDLK_LEFT:
-      event = WINDOW_EVENT_KEY_LEFT;
+      event = (e.key.keysym.mod & KMOD_SHIFT) ? WINDOW_EVENT_KEY_SHIFT_LEFT : WINDOW_EVENT_KEY_LEFT;
       break;
     case SDLK_RIGHT:
-      event = WINDOW_EVENT_KEY_RIGHT;
+      event =
+          (e.key.keysym.mod & KMOD_SHIFT) ? WINDOW_EVENT_KEY_SHIFT_RIGHT : WINDOW_EVENT_KEY_RIGHT;
+      break;
+    case SDLK_HOME:
+      event = WINDOW_EVENT_KEY_HOME;
+      break;
+    case SDLK_PERIOD:
+      event = WINDOW_EVENT_KEY_PERIOD;
+      break;
+    case SDLK_COMMA:
+      event = WINDOW_EVENT_KEY_COMMA;
+      break;
+    case SDLK_LEFTBRACKET:
+      event = WINDOW_EVENT_KEY_LEFT_BRACKET;
+      break;
+    case SDLK_RIGHTBRACKET:
+      event = WINDOW_EVENT_KEY_RIGHT_BRACKET;
+      break;
+    case SDLK_l:
+      event = WINDOW_EVENT_KEY_L;
       break;
     case SDLK_r:
       event = WINDOW_EVENT_KEY_R;

@@ -16,6 +16,14 @@ enum window_event_e {
   WINDOW_EVENT_KEY_RIGHT,
   WINDOW_EVENT_KEY_R,
   WINDOW_EVENT_KEY_F,
+  WINDOW_EVENT_KEY_SHIFT_LEFT, // an arrow key with Shift held
+  WINDOW_EVENT_KEY_SHIFT_RIGHT,
+  WINDOW_EVENT_KEY_HOME,
+  WINDOW_EVENT_KEY_PERIOD,
+  WINDOW_EVENT_KEY_COMMA,
+  WINDOW_EVENT_KEY_LEFT_BRACKET,
+  WINDOW_EVENT_KEY_RIGHT_BRACKET,
+  WINDOW_EVENT_KEY_L,
 };
 
 // The one window of the program: borderless, always on top, at (0, 0) with the size of the

@@ -171,10 +171,29 @@ void flare_picture_c::Streak(double angle, float streak_width, float length, con
   float h = 1.0f / (length * float(half_edge));
   float o = 2.0f / (streak_width * float(half_edge));
   float c = float(std::cos(angle)), s = float(std::sin(angle));
+  // Only pixels within the streak's length of the centre and its half width of its line can be
+  // reached: the loops keep to them, with two pixels to spare beyond any rounding. Every pixel
+  // still goes through the tests below, so the picture is the one a walk over all of it gives.
+  // A length or width that is no positive number leaves every pixel to the tests.
+  const float length_reach = 1.0f / h, half_band = 1.0f / o;
+  const int32_t reach = length_reach > 0.0f && length_reach < float(width + height)
+                            ? int32_t(length_reach) + 2
+                            : width + height + 2;
   // The first row in memory is the top one: y runs from H/2 - 1 down to -H/2.
-  for (int32_t row = 0; row < height; row++) {
+  const int32_t first_row = std::max(0, height / 2 - 1 - reach);
+  const int32_t last_row = std::min(height - 1, height / 2 - 1 + reach);
+  for (int32_t row = first_row; row <= last_row; row++) {
     int32_t y = height / 2 - 1 - row;
-    for (int32_t column = 0; column < width; column++) {
+    float from = float(-reach), to = float(reach);
+    // Away from the horizontal, the band crosses the row in a short run.
+    if (std::fabs(s) >= 0.01f && half_band >= 0.0f) {
+      const float a = (c * float(y) - half_band) / s, b = (c * float(y) + half_band) / s;
+      from = std::max(from, std::min(a, b) - 2.0f);
+      to = std::min(to, std::max(a, b) + 2.0f);
+    }
+    const int32_t first_column = std::max(0, int32_t(std::floor(from)) + width / 2);
+    const int32_t last_column = std::min(width - 1, int32_t(std::ceil(to)) + width / 2);
+    for (int32_t column = first_column; column <= last_column; column++) {
       int32_t x = column - width / 2;
       float r = 1.0f - Radius(x, y) * h;
       if (!(r > 0.0f) || !(c * float(x) + s * float(y) >= 0.0f))

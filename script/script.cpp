@@ -249,6 +249,7 @@ script_c::~script_c() { delete owned_file; }
 
 const char *script_c::NextCommand() {
   while (position < end) {
+    line++;
     int length = 0;
     while (position < end && *position != '\n') {
       if (length < line_size - 1)

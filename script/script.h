@@ -94,9 +94,12 @@ public:
   const char *NextCommand();
 
   const char *GetFileName() const { return file_name; }
+  // The number (from 1) of the line the last command came from; 0 before the first.
+  const int32_t &GetLine() const { return line; }
 
 private:
   const char *file_name;
+  int32_t line = 0;
   ifsfile_c *owned_file = nullptr;
   const uint8_t *position;
   const uint8_t *end;

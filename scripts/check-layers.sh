@@ -20,7 +20,7 @@ declare -A allowed=(
   [render]="base files platform image scene render"
   [audio]="base files platform audio"
   [timeline]="base files platform image script scene loaders render audio timeline"
-  [app]="$engine app"
+  [app]="$engine app tools"
   [tools]="base files platform image script scene loaders render audio tools"
   # Fuzz targets and benchmarks reach into every engine folder and the tests' support files.
   [fuzz]="$engine app tools fuzz tests"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Packs the sample demo into an archive:
-#   scripts/pack-demo.sh BUILD_DIR ARCHIVE
+#   scripts/pack-demo.sh BUILD_DIR ARCHIVE [TREE]
+# With TREE, the content folder it packs is also kept there (emptied first), for k-vale --dev TREE.
 # The archive holds the sources in demo/data, the objects and scenes written by
 # demo/objects/make-objects.py, demo/scenes/make-scenes.py, demo/scenes/make-tunnel.py,
 # demo/scenes/make-studio-scene.py and demo/scenes/make-gltf-scene.py, and the soundtrack
@@ -10,6 +11,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 archive=$(realpath -m "$2")
+tree=${3:+$(realpath -m "$3")}
 cd "$(dirname "$0")/.."
 
 music=$build/demo-music.mp3
@@ -27,3 +29,8 @@ python3 demo/scenes/make-tunnel.py "$pack"
 python3 demo/scenes/make-studio-scene.py "$pack"
 python3 demo/scenes/make-gltf-scene.py "$pack"
 "$build/zar" c --prepare "$archive" "$pack" >/dev/null
+if [ -n "$tree" ]; then
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  cp -r "$pack/." "$tree"
+fi

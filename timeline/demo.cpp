@@ -45,6 +45,7 @@ bool demo_c::Step() {
   const float now = GetCurrentTime();
   if (wait.Holds(now))
     return true;
+  text_place_scope_c place(script.GetFileName(), script.GetLine());
   while (const char *command = script.NextCommand()) {
     if (EqualsNoCase(command, "WaitFor")) {
       if (wait.Suspends(script.GetFloat(1), now))

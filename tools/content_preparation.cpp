@@ -5,6 +5,8 @@
 #include "base/error.h"
 #include "image/image_preparation.h"
 #include "tools/lwob_triangulation.h"
+#include "tools/reference_check.h"
+#include "tools/windows_paths.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ std::string Describe(const image_changes_c &changes) {
 int PrepareFiles(std::vector<source_file_c> &files, std::FILE *report) {
   int changed = 0;
   for (source_file_c &file : files) {
+    if (file.prepared)
+      continue;
     std::vector<uint8_t> bytes = ReadWholeFile(file.path.string());
     lwob_changes_c object;
     image_changes_c picture;
@@ -69,4 +73,13 @@ int PrepareFiles(std::vector<source_file_c> &files, std::FILE *report) {
     changed++;
   }
   return changed;
+}
+
+std::vector<missing_file_c> PrepareTree(std::vector<source_file_c> &files, std::FILE *report,
+                                        std::string &warnings) {
+  PrepareFiles(files, report);
+  std::vector<missing_file_c> missing = FindMissingFiles(files, &warnings);
+  if (ResolveWindowsPaths(files, missing, report) > 0)
+    missing = FindMissingFiles(files, &warnings);
+  return missing;
 }

@@ -210,18 +210,22 @@ bool reference_walk_c::CommandFile(file_t &file) {
   script_c script(*file);
   script.NextCommand(); // "SCENE"
   bool waiting = false;
-  while (const char *command = script.NextCommand())
-    if (Command(script, command, path) && !waiting) {
-      waiting = true;
-      from_root.emplace("");
-    }
-  // Once nothing is missing, the file is loaded as the player loads it, from where it was opened:
-  // the commands up to its first wait run through the player's own loader and checks.
+  {
+    // A file a line opens that the engine refuses is reported at that line, as the player does.
+    text_place_scope_c place(script.GetFileName(), script.GetLine());
+    while (const char *command = script.NextCommand())
+      if (Command(script, command, path) && !waiting) {
+        waiting = true;
+        from_root.emplace("");
+      }
+  }
+  // Once nothing is missing, the file is loaded as the player loads it, from where it was opened,
+  // through the player's own loader and checks: all of its commands, those after its waits too.
   from_root.reset();
   if (access.missing.empty())
     Load(*file, [&](renderer_c &renderer) {
       scene_c scene(path.c_str());
-      loadscn_c::Load(scene, file, &renderer);
+      loadscn_c::LoadThroughWaits(scene, file, &renderer);
     });
   return waiting;
 }
@@ -251,8 +255,15 @@ bool reference_walk_c::Command(const script_c &script, const char *command,
 // directory.
 void reference_walk_c::LightWaveScene(file_t &file) {
   const std::string path = file->GetPath();
-  for (const std::string &name : loadlws_c::ObjectFiles(*file))
-    Item(name.c_str(), path);
+  {
+    // A file a line opens that the engine refuses is reported at that line, as the player does.
+    int32_t line = 0;
+    text_place_scope_c place(path.c_str(), line);
+    for (const loadlws_c::object_file_c &object : loadlws_c::ObjectFiles(*file)) {
+      line = object.line;
+      Item(object.name.c_str(), path);
+    }
+  }
   // Once nothing is missing, the file goes through the player's own loader, which refuses what
   // the player would refuse (a version it does not read, a value the file ends inside).
   if (access.missing.empty())
@@ -267,6 +278,7 @@ void reference_walk_c::DemoScript() {
   if (!access.Has(demo_script))
     return;
   script_c script(demo_script);
+  text_place_scope_c place(script.GetFileName(), script.GetLine());
   std::map<std::string, std::string> types; // folded object name to folded type
   while (const char *command = script.NextCommand()) {
     if (!EqualsNoCase(command, "AddObject"))

@@ -20,13 +20,13 @@
 // 3D Studio files, sprites and primitive files go through the engine's own loaders, so the maps
 // they ask for are exactly those the player would make, and the pictures the tree holds are
 // decoded and checked as textures; once nothing is missing, LightWave scenes go through the
-// player's scene loader too, and scene command files through the player's up to their first
-// wait. A fatal error of a loader (a malformed file, a file of no known
-// format where the engine expects a scene) ends the check as it would end the demo. A file that
-// nothing reaches and that the engine refuses or cannot read at all gets a warning line
-// instead (the script and music files, read by name, are passed over). Missing
-// files are collected, not fatal: the result lists each with the file that names it, in the
-// order they were met.
-// The warning lines go into warnings when given, else to standard error.
+// player's scene loader too, and scene command files through the player's, all of their commands
+// (those after a wait too, each wait passed at once; see loadscn_c::LoadThroughWaits). A fatal
+// error of a loader (a malformed file, a file of no known format where the engine expects a scene)
+// ends the check as it would end the demo. A file that nothing reaches and that the engine refuses
+// or cannot read at all gets a warning line instead (the script and music files, read by name, are
+// passed over). Missing files are collected, not fatal: the result lists each with the file that
+// names it, in the order they were met. The warning lines go into warnings when given, else to
+// standard error.
 std::vector<missing_file_c> FindMissingFiles(const std::vector<source_file_c> &files,
                                              std::string *warnings = nullptr);

@@ -27,8 +27,6 @@
 #include "files/zar.h"
 #include "tools/archive_writer.h"
 #include "tools/content_preparation.h"
-#include "tools/reference_check.h"
-#include "tools/windows_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +35,8 @@ namespace {
 void Create(const char *archive, const char *directory, bool prepare) {
   std::vector<source_file_c> files = ListFiles(archive, directory);
   if (prepare) {
-    PrepareFiles(files, stdout);
     std::string warnings;
-    std::vector<missing_file_c> missing = FindMissingFiles(files, &warnings);
-    if (ResolveWindowsPaths(files, missing, stdout) > 0)
-      missing = FindMissingFiles(files, &warnings);
+    const std::vector<missing_file_c> missing = PrepareTree(files, stdout, warnings);
     std::fputs(warnings.c_str(), stderr);
     for (const missing_file_c &file : missing)
       std::fprintf(stderr, "zar: missing %s, named by %s\n", file.name.c_str(),
@@ -174,7 +169,7 @@ int main(int argc, char **argv) {
       return Usage();
     }
   } catch (const fatal_error_c &error) {
-    std::fputs(error.what(), stderr);
+    std::fputs(FormatReport(error).c_str(), stderr);
     return 1;
   } catch (const tool_error_c &error) {
     std::fprintf(stderr, "zar: %s\n", error.message.c_str());

@@ -234,7 +234,8 @@ TEST(CaptureArguments, BadValuesAndCombinationsPrintTheUsage) {
        {"--capture out --from", "--from -1 --capture out", "--from x --capture out",
         "--from nan --capture out", "--from inf --capture out", "--from ' 5' --capture out",
         "--from 0x10 --capture out", "--from 1 --from 2 --capture out", "--dev --capture out",
-        "--dev --video out.mp4", "--dev --fps 30", "--dev --dev"})
+        "--dev --video out.mp4", "--dev --fps 30", "--dev --dev", "--loop 1 2", "--dev --loop 2 1",
+        "--dev --loop 1", "--dev --loop x 2", "--dev --loop 1 2 --loop 1 2"})
     expect_usage(arguments);
 }
 

@@ -20,8 +20,10 @@
 #include "tests/loaders/lwo_bytes.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/music_files.h"
+#include "tests/support/png_bytes.h"
 #include "timeline/gl_renderer_type.h"
 #include "timeline/mp3_player.h"
+#include "tools/content_folder.h"
 
 namespace {
 
@@ -198,6 +200,16 @@ TEST_F(dev_session_f, AReloadShowsTheChangedArchiveOrTheLastGoodOne) {
   EXPECT_FALSE(session.HasFailed());
   EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
   EXPECT_GT(session.GetTime(), 0.5f);
+  // A broken archive is named as the author knows it, not by its private copy.
+  for (const std::string &broken :
+       {std::string("ZAR4"), ReadFileBytes("k-vale.zar").substr(0, 60)}) {
+    errors.clear();
+    WriteFileBytes("k-vale.zar", broken);
+    session.Reload();
+    EXPECT_NE(errors.find(" Error [k-vale.zar]: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("k-vale-dev"), std::string::npos) << errors;
+    EXPECT_EQ(Tick(session).At(5, 5), 0x00FF00u);
+  }
 }
 
 // A demo that fails half a second in: the session holds, silent, on the last frame drawn, and
@@ -268,7 +280,7 @@ TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) 
   } cases[] = {
       {"no archive", nullptr, "*** FSHELL Error [k-vale.zar]: File does not exist!\n"},
       {"a broken script", "DEMO\nAddObject gl GL_RENDERER\nFly 3\n",
-       "*** DEMO Error [Fly]: Unknown command!\n"},
+       "*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 3\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +319,147 @@ TEST_F(dev_session_f, AFirstLoadThatFailsWaitsForAReloadAndLeavesNothingBehind) 
     unsetenv("TMPDIR");
 }
 
+// A content folder plays as the archive that zar c --prepare packs of it, frame for frame: the
+// quad is made into triangles and its picture of 5 x 3 pixels (which the player refuses as it is)
+// resized, in memory; names are found in any case and in folders.
+TEST_F(dev_session_f, AFolderPlaysAsItsPreparedArchive) {
+  demo.Write(
+      "objects\\quad.lwo",
+      Form(PointsChunk({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}) +
+           SurfaceNamesChunk({"skin"}) + PolygonsChunk({{{0, 1, 2, 3}, 1}}) +
+           SurfaceChunk("skin",
+                        SubChunk("FLAG", Be16(0x104)) + SubChunk("CTEX", Text("Planar Image Map")) +
+                            SubChunk("TFLG", Be16(4)) + SubChunk("TIMG", Text("Skin.PNG")))));
+  demo.Write("objects\\skin.png", PngBytes(5, 3, 3, 0xC0));
+  demo.Write("both.scn", "SCENE\nIncludeScene MOVE.lws\nLoadObject Objects\\Quad.lwo\n");
+  demo.Write("k-vale.dem", "DEMO\nAddObject m MP3_PLAYER music.mp3\nAddObject gl GL_RENDERER\n"
+                           "AddObject gl both SCENE both.scn\nAddEvent m p PLAY\n"
+                           "AddEvent gl both show PLAY\nWait 60\n");
+  demo.Pack("--prepare");
+  std::vector<std::vector<uint8_t>> packed, folder;
+  for (auto *frames : {&packed, &folder}) {
+    dev_session_c session(&window, "K-Vale", 0.5f, frames == &folder ? "data" : nullptr);
+    for (int i = 0; i < 3; i++) {
+      ASSERT_FALSE(session.HasFailed()) << errors;
+      frames->push_back(Tick(session).pixels);
+    }
+  }
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(packed.size(), 3u);
+  EXPECT_NE(packed[0], packed[2]); // the square moves
+  for (size_t i = 0; i < packed.size(); i++)
+    EXPECT_TRUE(folder[i] == packed[i]) << "frame " << i;
+}
+
+// Saving a file of the folder reloads it by itself once the folder has stayed as it is for the
+// delay, on the session's clock, at the same demo time and still paused, in the same window. A
+// broken file keeps the last good state, with the message and its place over the frame, until a
+// save mends it.
+TEST_F(dev_session_f, SavingAFileReloadsTheFolderAtTheSameTime) {
+  dev_session_c session(&window, "K-Vale", 0.5f, "data");
+  EXPECT_EQ(Tick(session).At(5, 5), 0xFF0000u);
+  session.SetPaused(true);
+  const float time = session.GetTime();
+  SDL_Window *const shown = window.GetSDLWindow();
+  // Polls the session every step of its clock, n steps; the frames shown meanwhile.
+  const auto poll = [&](int steps) {
+    const int frames = frame.count;
+    for (int i = 0; i < steps; i++) {
+      clock.Step();
+      session.Poll();
+      session.Tick();
+    }
+    return frame.count - frames;
+  };
+  const int delay_steps = int(dev_session_c::reload_delay_ms * 30 / 1000) + 1;
+  demo.Write("move.lws", MovingScene("0 255 0"));
+  EXPECT_EQ(poll(delay_steps - 1), 0) << "reloaded before the folder was quiet";
+  EXPECT_EQ(poll(2), 1);
+  EXPECT_EQ(frame.At(5, 5), 0x00FF00u);
+  EXPECT_EQ(session.GetTime(), time);
+  EXPECT_TRUE(session.IsPaused());
+  EXPECT_EQ(session.GetShownError(), "");
+
+  demo.Write("move.lws", MovingScene("0 0 255") + "AddLight\nLightName Sun\nLightType 9\n");
+  poll(delay_steps + 1);
+  const std::string message = "*** K7R Error [Sun]: Unsupported light type!\nin move.lws, line 19";
+  EXPECT_EQ(session.GetShownError(), message);
+  EXPECT_NE(errors.find(message), std::string::npos) << errors;
+  EXPECT_FALSE(session.HasFailed());
+  EXPECT_EQ(frame.At(5, 5), 0x00FF00u) << "the last good state";
+  EXPECT_NE(frame.At(20, 20), 0x00FF00u) << "no message over the frame";
+  EXPECT_EQ(session.GetTime(), time);
+
+  demo.Write("move.lws", MovingScene("0 0 255"));
+  poll(delay_steps + 1);
+  EXPECT_EQ(session.GetShownError(), "");
+  EXPECT_EQ(frame.At(5, 5), 0x0000FFu);
+  EXPECT_EQ(frame.At(20, 20), 0x0000FFu);
+  EXPECT_EQ(session.GetTime(), time);
+  EXPECT_EQ(window.GetSDLWindow(), shown) << "the window was made again";
+}
+
+// A loop plays its section over and over: the frame after the last one before its end is the
+// one a session started at its start shows first, and the round plays again frame for frame.
+TEST_F(dev_session_f, TheFrameAfterTheLoopEndIsTheLoopStartsFrame) {
+  std::vector<uint8_t> first;
+  {
+    dev_session_c session(&window, "K-Vale", 0.5f);
+    first = Tick(session).pixels;
+  }
+  dev_session_c session(&window, "K-Vale", 0.5f);
+  session.SetLoopStart(0.5f);
+  session.SetLoopEnd(1.0f);
+  session.SetLooping(true);
+  // The first round: up to the tick after which the time has gone back.
+  std::vector<std::vector<uint8_t>> round;
+  for (float before = -1.0f; session.GetTime() > before && round.size() < 100;) {
+    before = session.GetTime();
+    round.push_back(Tick(session).pixels);
+  }
+  EXPECT_EQ(round.size(), 15u); // at 0.5, 0.5 + 1/30 s, ... 0.5 + 14/30 s
+  EXPECT_NEAR(session.GetTime(), 0.5f, 1e-4);
+  EXPECT_TRUE(round.front() == first);
+  EXPECT_FALSE(round.back() == first); // the square has moved
+  for (int again = 0; again < 2; again++)
+    for (size_t i = 0; i < round.size(); i++)
+      EXPECT_TRUE(Tick(session).pixels == round[i]) << "round " << again << ", frame " << i;
+  // The overlay tells the loop, and the scene's own time in its LightWave frames.
+  session.ShowOverlay(true);
+  Tick(session);
+  EXPECT_NE(session.GetOverlayText().find("\nLOOP 0.50 - 1.00 S\nmove FRAME 15.0"),
+            std::string::npos)
+      << session.GetOverlayText();
+  session.SetLooping(false);
+  for (size_t i = 0; i < round.size(); i++)
+    Tick(session);
+  EXPECT_GT(session.GetTime(), 1.0f);
+}
+
+// While paused, a frame back and one forth again shows the same bytes; playing, steps do nothing.
+TEST_F(dev_session_f, StepsBackAndForthLandOnTheSameFrame) {
+  // A square fast enough to move in 1/60 second.
+  std::string fast = MovingScene("255 0 0");
+  fast.replace(fast.find("-2 0 0 0"), 8, "-20 0 0 0");
+  fast.replace(fast.find("\n2 0 0 0"), 8, "\n20 0 0 0");
+  demo.Write("move.lws", fast);
+  demo.Pack();
+  dev_session_c session(&window, "K-Vale", 0.0f);
+  Tick(session);
+  session.SetPaused(true);
+  session.Seek(1.0f);
+  const std::vector<uint8_t> at = frame.pixels;
+  session.StepFrames(-1);
+  EXPECT_NEAR(session.GetTime(), 1.0f - 1.0f / 60, 1e-4);
+  EXPECT_FALSE(frame.pixels == at);
+  session.StepFrames(1);
+  EXPECT_NEAR(session.GetTime(), 1.0f, 1e-4);
+  EXPECT_TRUE(frame.pixels == at);
+  session.SetPaused(false);
+  session.StepFrames(5);
+  EXPECT_NEAR(session.GetTime(), 1.0f, 1e-4);
+}
+
 TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
   dev_session_c session(&window, "K-Vale", 0.0f);
   const auto start = std::chrono::steady_clock::now();
@@ -320,6 +473,58 @@ TEST_F(dev_session_f, SeekingIntoAMinuteTakesWellUnderASecond) {
 #else
   EXPECT_LT(seconds, 1.0);
 #endif
+}
+
+// The figures an author waits for on the sample demo: a seek into its last scene, and from saving
+// a scene file to the new frame, through the archive (packing it as zar c --prepare does, then
+// reloading) and through its folder (reloading the folder). They are printed; the limits are far
+// above them, to catch only what breaks the author's rhythm.
+TEST_F(dev_session_f, TheSampleDemoSeeksAndReloadsQuickly) {
+  demo.PackSampleDemo("sample");
+  const std::string unpacked = demo.Path("sample");
+  const auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  for (const char *folder : {(const char *)nullptr, "sample"}) {
+    SCOPED_TRACE(folder ? folder : "k-vale.zar");
+    dev_session_c session(&window, "K-Vale", 0.0f, folder);
+    Tick(session);
+    auto start = std::chrono::steady_clock::now();
+    session.Seek(30.5f);
+    Tick(session);
+    const double seek_ms = since(start);
+    // A changed light in the orbit scene, saved.
+    std::string scene = ReadFileBytes(unpacked + "/orbit.lws");
+    scene += "\n";
+    start = std::chrono::steady_clock::now();
+    WriteFileBytes(unpacked + "/orbit.lws", scene);
+    if (!folder) {
+      const std::string pack =
+          BinDir() + "/zar c --prepare k-vale.zar '" + unpacked + "' >/dev/null";
+      ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+    session.Reload();
+    const int frames = frame.count;
+    Tick(session);
+    const double reload_ms = since(start);
+    EXPECT_EQ(frame.count, frames + 1);
+    EXPECT_FALSE(session.HasFailed()) << errors;
+    std::printf("%s: seek into the last scene %.0f ms, save to new frame %.0f ms\n",
+                folder ? "folder" : "archive", seek_ms, reload_ms);
+    EXPECT_LT(seek_ms, 5000.0);
+    EXPECT_LT(reload_ms, 5000.0);
+  }
+  // Of a reload of the folder, what reading and preparing the changed file and checking the tree
+  // take.
+  content_folder_c folder("sample");
+  folder.Take();
+  WriteFileBytes(unpacked + "/orbit.lws", ReadFileBytes(unpacked + "/orbit.lws") + "\n");
+  const auto start = std::chrono::steady_clock::now();
+  folder.Take();
+  std::printf("folder: %d file read and the tree prepared again in %.0f ms\n",
+              folder.GetFilesRead(), since(start));
+  EXPECT_EQ(folder.GetFilesRead(), 1);
 }
 
 } // namespace

@@ -124,8 +124,9 @@ TEST(Dump, FilesThatCannotBeOpenedEndWithTheEnginesMessage) {
       {"absent.lwo", "\n*** ZAR Error [absent.lwo]: File does not exist!\n"},
       {"notes.txt", "\n*** K7R Error [notes.txt]: Unknown file format!\n"},
       {"sprite.spr", "\n*** ZAR Error [missing.png]: File does not exist!\n"},
-      {"future.lws", "\n*** K7R Error [future.lws]: Invalid file version 6 (LightWave scenes of versions 1 to 5 are read)!\n"},
-      {"lamp.lws", "\n*** K7R Error [Lamp]: Unsupported light type!\n"},
+      {"future.lws", "\n*** K7R Error [future.lws]: Invalid file version 6 (LightWave scenes of "
+                     "versions 1 to 5 are read)!\nin future.lws, line 2\n"},
+      {"lamp.lws", "\n*** K7R Error [Lamp]: Unsupported light type!\nin lamp.lws, line 4\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);

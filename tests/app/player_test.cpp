@@ -28,12 +28,13 @@ TEST(Player, FatalErrorsExitWith255AndTheStreamLine) {
     const char *script, *line;
   } cases[] = {
       {"demo\n", "\n*** DEMO Error [k-vale.dem]: Unknown file format!\n"},
-      {"DEMO\nFly 3\n", "\n*** DEMO Error [Fly]: Unknown command!\n"},
+      {"DEMO\nFly 3\n", "\n*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 2\n"},
       {"DEMO\nAddObject m NO_SUCH_TYPE\n",
-       "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\n"},
-      {"DEMO\nWait\n", "\n*** SCRIPT Error [Wait]: Invalid number of parameters!\n"},
+       "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\nin k-vale.dem, line 2\n"},
+      {"DEMO\n; music\n\nWait\n",
+       "\n*** SCRIPT Error [Wait]: Invalid number of parameters!\nin k-vale.dem, line 4\n"},
       {"DEMO\nAddObject m MP3_PLAYER missing.mp3\n",
-       "\n*** ZAR Error [missing.mp3]: File does not exist!\n"},
+       "\n*** ZAR Error [missing.mp3]: File does not exist!\nin k-vale.dem, line 2\n"},
   };
   for (const auto &c : cases) {
     demo_run_c demo;
@@ -41,6 +42,51 @@ TEST(Player, FatalErrorsExitWith255AndTheStreamLine) {
     EXPECT_EQ(result.exit_code, 255) << c.script;
     EXPECT_EQ(result.errors, c.line) << c.script;
   }
+}
+
+// An error met on a line of a scene command file (here after a wait, while the demo plays) or
+// of a LightWave scene names the file and the line under the report line.
+TEST(Player, ErrorsOfSceneFilesNameTheirFileAndLine) {
+  struct {
+    const char *name, *text, *errors;
+  } cases[] = {
+      {"scenes\\a.scn", "SCENE\nAddCamera Cam\nWait 6\n\nMoveObject Ghost {1 0 0}\n",
+       "\n*** K7R Error [Ghost]: Cannot find item!\nin scenes\\a.scn, line 5\n"},
+      {"scenes\\a.lws", "LWSC\n1\n\nAddLight\nLightName Sun\nLightType 7\n",
+       "\n*** K7R Error [Sun]: Unsupported light type!\nin scenes\\a.lws, line 6\n"},
+  };
+  for (const auto &c : cases) {
+    demo_run_c demo;
+    demo.Write(c.name, c.text);
+    player_result_c result =
+        demo.Play(std::string("DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE ") + c.name +
+                  "\nAddEvent gl s show PLAY\nWait 1\n");
+    EXPECT_EQ(result.exit_code, 255) << c.name;
+    EXPECT_EQ(result.errors, c.errors) << c.name;
+  }
+}
+
+// Under a window manager with title bars, the author's window stays where it is through reloads
+// and seeks: the same window, at the same place.
+TEST(Player, InDevModeTheWindowStaysPutThroughReloadsAndSeeks) {
+  demo_run_c demo;
+  demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nWait 60\n");
+  demo.Pack();
+  demo.arguments = "--dev";
+  demo.window_manager = true;
+  const player_result_c result = demo.Run(
+      "", "window() { xdotool search --all --pid $PLAYER --name '^K-Vale$' | head -1; }\n"
+          "place() { w=$(window); echo \"$w $(xdotool getwindowgeometry $w | grep Position)\"; }\n"
+          "timeout 10 xdotool search --sync --all --pid $PLAYER --name '^K-Vale$' >/dev/null\n"
+          "sleep 1; place >before.txt\n"
+          "for i in 1 2 3 4 5; do xdotool key --window $(window) r; sleep 0.3;\n"
+          "  xdotool key --window $(window) Right; sleep 0.3; done\n"
+          "sleep 0.5; place >after.txt\n"
+          "xdotool key --window $(window) Escape");
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const std::string before = ReadFileBytes(demo.Path("before.txt"));
+  EXPECT_NE(before.find("Position"), std::string::npos) << before;
+  EXPECT_EQ(ReadFileBytes(demo.Path("after.txt")), before);
 }
 
 TEST(Player, EverythingComesFromTheArchive) {
@@ -99,7 +145,7 @@ TEST(Player, InDevModeAFatalErrorIsShownAndTheWindowStaysOpen) {
                    "sleep 1; kill -0 $PLAYER && timeout 10 xdotool search --sync --all --pid "
                    "$PLAYER --name '^K-Vale$' key --window %1 Escape");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.errors, "\n*** DEMO Error [Fly]: Unknown command!\n");
+  EXPECT_EQ(result.errors, "\n*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 4\n");
   const std::string shown = boxes.Boxes();
   EXPECT_TRUE(shown.find("--title DEMO Error --text [Fly]") != std::string::npos ||
               shown.find("--title DEMO Error (SDL's own box)") != std::string::npos)

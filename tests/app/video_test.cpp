@@ -266,7 +266,7 @@ TEST_F(video_f, FfmpegMissingOrFailingEndsWithTheEngineMessage) {
       // The encoder is stopped and its files removed.
       {"a fatal error while encoding", nullptr, boxes_path,
        "DEMO\nAddObject gl GL_RENDERER\nWait 0.5\nFly 3\n", "--video out.mp4",
-       "\n*** DEMO Error [Fly]: Unknown command!\n"},
+       "\n*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 4\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -91,6 +91,42 @@ TEST_F(channels_f, MessageBoxCaptionAndText) {
   EXPECT_TRUE(text.empty());
 }
 
+// The innermost place with a line is recorded, with the line it has when the error is raised,
+// and reported on a line of its own after the report line.
+TEST_F(channels_f, AnErrorOnALineOfATextFileNamesTheFileAndTheLine) {
+  int32_t outer_line = 3, inner_line = 0;
+  text_place_scope_c outer("k-vale.dem", outer_line);
+  {
+    text_place_scope_c inner("scenes\\a.scn", inner_line);
+    EXPECT_STREQ(fatal_error_c("DEMO", "Fly", "Unknown command!").Place(),
+                 "in k-vale.dem, line 3\n"); // the inner file has no line yet
+    inner_line = 7;
+    ReportError(fatal_error_c("K7R", "Ghost", "Cannot find item!"));
+    // The same error about another item keeps its place.
+    const fatal_error_c renamed(fatal_error_c("ZAR", "/tmp/copy.zar", "Invalid archive!"),
+                                "k-vale.zar");
+    EXPECT_STREQ(renamed.what(), "*** ZAR Error [k-vale.zar]: Invalid archive!\n");
+    EXPECT_STREQ(renamed.Place(), "in scenes\\a.scn, line 7\n");
+  }
+  outer_line = 4;
+  ReportError(fatal_error_c("DEMO", "Fly", "Unknown command!"));
+  EXPECT_EQ(text, "*** K7R Error [Ghost]: Cannot find item!\nin scenes\\a.scn, line 7\n"
+                  "*** DEMO Error [Fly]: Unknown command!\nin k-vale.dem, line 4\n");
+
+  boxes.clear();
+  message_box_scope_c recording(RecordBox);
+  report_channel_c channel;
+  channel.window = true;
+  Use(channel);
+  ReportError(fatal_error_c("DEMO", "Fly", "Unknown command!"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "E|DEMO Error|[Fly]\n\nUnknown command!\n\nin k-vale.dem, line 4");
+}
+
+TEST(FatalError, OutsideATextFileHasNoPlace) {
+  EXPECT_STREQ(fatal_error_c("DEMO", "Fly", "Unknown command!").Place(), "");
+}
+
 TEST(ErrorContext, OutOfMemoryContextsNestAsAStack) {
   EXPECT_EQ(error_c::CurrentOomContext(), nullptr);
   {

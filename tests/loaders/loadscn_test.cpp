@@ -639,7 +639,7 @@ TEST(LoadScnDump, ThePlayerDescribesASceneCommandFile) {
   demo.Write("bad.scn", "SCENE\nMoveObject Nothing {1 0 0}\n");
   const dump_result_c bad = demo.Dump("bad.scn", true);
   EXPECT_EQ(bad.exit_code, 255);
-  EXPECT_EQ(bad.errors, "\n*** K7R Error [Nothing]: Cannot find item!\n");
+  EXPECT_EQ(bad.errors, "\n*** K7R Error [Nothing]: Cannot find item!\nin bad.scn, line 2\n");
 }
 
 } // namespace

@@ -71,10 +71,12 @@ public:
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  // Packs the sample demo as its run script does, into k-vale.zar.
-  void PackSampleDemo() {
+  // Packs the sample demo as its run script does, into k-vale.zar; with a folder, the content
+  // folder it packs is kept there too.
+  void PackSampleDemo(const std::string &tree = "") {
     std::string command = std::string("bash '") + KVALE_SOURCE_DIR + "/scripts/pack-demo.sh' '" +
-                          BinDir() + "' '" + Path("k-vale.zar") + "' >/dev/null";
+                          BinDir() + "' '" + Path("k-vale.zar") + "'" +
+                          (tree.empty() ? "" : " '" + Path(tree) + "'") + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 

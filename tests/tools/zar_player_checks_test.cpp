@@ -74,6 +74,39 @@ TEST(ZarPlayerChecks, WhatThePlayerRefusesIsNotPacked) {
   }
 }
 
+// Scene command files are checked through their waits: the commands after a wait run from the
+// root, as the player resumes them, and so do those of a file whose include waited; an error
+// there stops the packing with its file and line.
+TEST(ZarPlayerChecks, ErrorsAfterAWaitStopThePackingWithTheirPlace) {
+  struct {
+    const char *what, *middle, *part;
+    int status;
+    const char *errors;
+  } cases[] = {
+      {"nothing wrong", "", "", 0, ""},
+      {"an unknown item after a wait", "", "MoveObject Ghost {1 0 0}\n", 1,
+       "*** K7R Error [Ghost]: Cannot find item!\nin a\\b\\part.scn, line 4\n"},
+      {"an unknown command after an include that waited", "Fly 3\n", "", 1,
+       "*** K7R Error [Fly]: Unknown command!\nin a\\mid.scn, line 4\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    demo_run_c demo;
+    demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE s.scn\n");
+    demo.Write("s.scn", "SCENE\nIncludeScene a\\mid.scn\n");
+    // Both load ball.lwo after the wait: from the root, where it is.
+    demo.Write("a\\mid.scn",
+               std::string("SCENE\nIncludeScene b\\part.scn\nLoadObject ball.lwo\n") + c.middle);
+    demo.Write("a\\b\\part.scn", std::string("SCENE\nWait 10\nLoadObject ball.lwo\n") + c.part);
+    demo.Write("ball.lwo", TexturedObject("skin.png"));
+    demo.Write("skin.png", PngBytes(4, 4, 3));
+    const zar_result_c packed = PackPrepared(demo);
+    EXPECT_EQ(packed.status, c.status);
+    EXPECT_EQ(packed.errors, c.errors);
+    EXPECT_EQ(std::filesystem::exists(demo.Path("k-vale.zar")), c.status == 0);
+  }
+}
+
 TEST(ZarPlayerChecks, UnreachedFilesTheEngineCannotReadAreWarnedAbout) {
   demo_run_c demo;
   demo.Write("k-vale.dem", "DEMO\nAddObject gl GL_RENDERER\nAddObject gl s SCENE scene.scn\n"
@@ -103,13 +136,13 @@ TEST(ZarPlayerChecks, ScenesTheEngineRefusesAreNotPackedEvenWhenNothingReachesTh
   } cases[] = {
       {"a LightWave scene of a version the player does not read", "old\\scene.lws", "LWSC\n6\n",
        "*** K7R Error [old\\scene.lws]: Invalid file version 6 (LightWave scenes of versions 1 "
-       "to 5 are read)!\n"},
+       "to 5 are read)!\nin old\\scene.lws, line 2\n"},
       {"a version-5 LightWave scene with a broken envelope", "old\\move.lws",
        "LWSC\n5\nAddNullObject a\nObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n0\n}\n",
-       "*** K7R Error [old\\move.lws]: Invalid number of keyframes!\n"},
+       "*** K7R Error [old\\move.lws]: Invalid number of keyframes!\nin old\\move.lws, line 8\n"},
       {"a version-2 LightWave scene cut short", "spare.lws",
        "LWSC\n2\nAddNullObject a\nObjectMotion (unnamed)\n9\n1\n",
-       "*** K7R Error [spare.lws]: Unexpected end of file!\n"},
+       "*** K7R Error [spare.lws]: Unexpected end of file!\nin spare.lws, line 6\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
