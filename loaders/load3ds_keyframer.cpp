@@ -129,33 +129,31 @@ private:
     key_c &key = keys[i];
     const size_t n = keys.size();
     const bool first = i == 0, last = i + 1 == n;
-    // The turns into and out of the key, and the frames they take.
-    const vec3_c zero(0, 0, 0);
-    const vec3_c *in = first ? (loops ? &keys[n - 1].turn : nullptr) : &key.turn;
-    const vec3_c *out = last ? (loops ? &keys[1].turn : nullptr) : &keys[i + 1].turn;
-    const int32_t in_frames =
-        first ? (loops ? keys[n - 1].frame - keys[n - 2].frame : 0) : key.frame - keys[i - 1].frame;
-    const int32_t out_frames =
-        last ? (loops ? keys[1].frame - keys[0].frame : 0) : keys[i + 1].frame - key.frame;
+    // The turns into and out of the key (none past an end that does not loop), and the frames
+    // they take.
+    const bool has_in = !first || loops, has_out = !last || loops;
+    const vec3_c none(0, 0, 0);
+    const vec3_c &in = !has_in ? none : first ? keys[n - 1].turn : key.turn;
+    const vec3_c &out = !has_out ? none : last ? keys[1].turn : keys[i + 1].turn;
     const float tension = 1.0f - key.tension, c = key.continuity, b = key.bias;
     vec3_c leaving, arriving;
-    if (in && out) {
+    if (has_in && has_out) {
+      const int32_t in_frames =
+          first ? keys[n - 1].frame - keys[n - 2].frame : key.frame - keys[i - 1].frame;
+      const int32_t out_frames =
+          last ? keys[1].frame - keys[0].frame : keys[i + 1].frame - key.frame;
       const float frames = float(int64_t(in_frames) + out_frames);
       const float to_out = float(out_frames) / frames, to_in = float(in_frames) / frames;
-      leaving = Sum(to_out * tension * (1 + c) * (1 + b), *in, to_out * tension * (1 - c) * (1 - b),
-                    *out);
+      leaving =
+          Sum(to_out * tension * (1 + c) * (1 + b), in, to_out * tension * (1 - c) * (1 - b), out);
       arriving =
-          Sum(to_in * tension * (1 - c) * (1 + b), *in, to_in * tension * (1 + c) * (1 - b), *out);
+          Sum(to_in * tension * (1 - c) * (1 + b), in, to_in * tension * (1 + c) * (1 - b), out);
     } else {
-      leaving = Sum(tension * (1 + c * b), out ? *out : zero, 0, zero);
-      arriving = Sum(tension * (1 - c * b), in ? *in : zero, 0, zero);
+      leaving = Sum(tension * (1 + c * b), out, 0, none);
+      arriving = Sum(tension * (1 - c * b), in, 0, none);
     }
-    if (!in)
-      in = &zero;
-    if (!out)
-      out = &zero;
-    key.leaving = Then(key.orientation, Exp(Sum(0.5f, leaving, -0.5f, *out)));
-    key.arriving = Then(key.orientation, Exp(Sum(0.5f, *in, -0.5f, arriving)));
+    key.leaving = Then(key.orientation, Exp(Sum(0.5f, leaving, -0.5f, out)));
+    key.arriving = Then(key.orientation, Exp(Sum(0.5f, in, -0.5f, arriving)));
   }
 
   std::vector<key_c> keys; // at least two, in frame order

@@ -784,14 +784,7 @@ void FramePixel(const std::string &png, int x, int y, uint8_t *rgb) {
 TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   demo_run_c demo;
   demo.Write("box.glb", ReadFileBytes(fixtures + "BoxTextured-glTF-Binary/BoxTextured.glb"));
-  demo.Write("k-vale.dem", "DEMO\n"
-                           "AddObject gl GL_RENDERER\n"
-                           "AddObject gl box SCENE box.glb\n"
-                           "AddEvent gl box show PLAY\n"
-                           "Wait 0.2\n");
-  demo.Pack();
-  demo.arguments = "--capture out --fps 10";
-  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  player_result_c result = demo.CaptureScene("box.glb", "0.2");
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   const std::string frame = ReadFileBytes(demo.Path("out/000001.png"));
   ASSERT_FALSE(frame.empty());
@@ -865,14 +858,7 @@ TEST(gltf_capture, AnObjectMovedByATranslationChannelIsWhereTheChannelPutsIt) {
     SCOPED_TRACE(run);
     demo_run_c demo;
     demo.Write("moving.glb", maker.Glb());
-    demo.Write("k-vale.dem", "DEMO\n"
-                             "AddObject gl GL_RENDERER\n"
-                             "AddObject gl moving SCENE moving.glb\n"
-                             "AddEvent gl moving show PLAY\n"
-                             "Wait 1.05\n");
-    demo.Pack();
-    demo.arguments = "--capture out --fps 10";
-    player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+    player_result_c result = demo.CaptureScene("moving.glb", "1.05");
     ASSERT_EQ(result.exit_code, 0) << result.errors;
     const char *frames[3] = {"out/000000.png", "out/000005.png", "out/000010.png"};
     double column[3];

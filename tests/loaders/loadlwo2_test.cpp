@@ -362,39 +362,14 @@ TEST_F(loadlwo2_f, EveryCutEndsTheLoadCleanly) {
       Lwo2SurfaceChunk("Lines", Level("SPEC", 0.25f)),
   };
   std::string whole;
-  std::vector<size_t> boundaries = {12}; // where each chunk ends, from the form type on
-  for (const std::string &chunk : chunks) {
+  for (const std::string &chunk : chunks)
     whole += chunk;
-    boundaries.push_back(12 + whole.size());
-  }
-  const std::string file = Form(whole, "LWO2");
-  ASSERT_EQ(CountsOf(file), "6 3 2");
+  ASSERT_EQ(CountsOf(Form(whole, "LWO2")), "6 3 2");
 
   const std::string end_of_file = "K7R|object.lwo|Unexpected end of file!";
-  for (size_t length = 0; length < file.size(); length++) {
-    SCOPED_TRACE(testing::Message() << "cut at " << length);
-    EXPECT_EQ(CountsOf(file.substr(0, length)), end_of_file);
-  }
-  // With the form size made to agree, a cut inside a chunk leaves that chunk larger than what
-  // is left; a cut at the end of a chunk, or fewer than 8 bytes into the next, reads as the
-  // chunks before it.
-  for (size_t length = 12; length <= file.size(); length++) {
-    SCOPED_TRACE(testing::Message() << "form of " << length);
-    std::string cut = file.substr(0, length);
-    cut.replace(4, 4, Be32(uint32_t(length - 8)));
-    std::string expected = end_of_file; // an odd form size wants a pad byte the file lacks
-    if (length % 2 == 0) {
-      size_t complete = 0;
-      while (complete + 1 < boundaries.size() && boundaries[complete + 1] <= length)
-        complete++;
-      if (length - boundaries[complete] < 8) {
-        std::string before;
-        for (size_t k = 0; k < complete; k++)
-          before += chunks[k];
-        expected = CountsOf(Form(before, "LWO2"));
-      }
-    }
-    EXPECT_EQ(CountsOf(cut), expected);
+  for (const form_cut_c &cut : FormCuts(chunks, "LWO2")) {
+    SCOPED_TRACE(cut.what);
+    EXPECT_EQ(CountsOf(cut.bytes), cut.reads_as.empty() ? end_of_file : CountsOf(cut.reads_as));
   }
 }
 

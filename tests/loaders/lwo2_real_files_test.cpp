@@ -206,14 +206,7 @@ TEST(lwo2_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   demo.Write("box.scn", "SCENE\nAddCamera eye\nCameraPosition eye \"0 0 -2.2\"\n"
                         "AddLight sun DISTANT\nLightColor sun \"1 1 1\"\nLightIntensity sun 1\n"
                         "LoadObject boxuv.lwo\n");
-  demo.Write("k-vale.dem", "DEMO\n"
-                           "AddObject gl GL_RENDERER\n"
-                           "AddObject gl box SCENE box.scn\n"
-                           "AddEvent gl box show PLAY\n"
-                           "Wait 0.2\n");
-  demo.Pack();
-  demo.arguments = "--capture out --fps 10";
-  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  player_result_c result = demo.CaptureScene("box.scn", "0.2");
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   const std::string frame = ReadFileBytes(demo.Path("out/000001.png"));
   ASSERT_FALSE(frame.empty());

@@ -49,6 +49,50 @@ inline std::string Form(const std::string &chunks, const std::string &type = "LW
   return "FORM" + Be32(uint32_t(4 + chunks.size())) + type + chunks;
 }
 
+// One cut of a file for the every-cut tests: the bytes, what they are, and the whole file of the
+// chunks before the cut when the cut must read as that file (empty when it must end with
+// "Unexpected end of file!").
+struct form_cut_c {
+  std::string what;
+  std::string bytes;
+  std::string reads_as;
+};
+
+// Every cut of the form of the chunks. A cut as it falls is shorter than its form says. With the
+// form size made to agree, a cut inside a chunk leaves that chunk larger than what is left and
+// an odd form size wants a pad byte the file lacks; a cut at the end of a chunk, or fewer than 8
+// bytes into the next, reads as the chunks before it.
+inline std::vector<form_cut_c> FormCuts(const std::vector<std::string> &chunks,
+                                        const std::string &type) {
+  std::string whole;
+  std::vector<size_t> boundaries = {12}; // where each chunk ends, from the form type on
+  for (const std::string &chunk : chunks) {
+    whole += chunk;
+    boundaries.push_back(12 + whole.size());
+  }
+  const std::string file = Form(whole, type);
+  std::vector<form_cut_c> cuts;
+  for (size_t length = 0; length < file.size(); length++)
+    cuts.push_back({"cut at " + std::to_string(length), file.substr(0, length), ""});
+  for (size_t length = 12; length <= file.size(); length++) {
+    form_cut_c cut = {"form of " + std::to_string(length), file.substr(0, length), ""};
+    cut.bytes.replace(4, 4, Be32(uint32_t(length - 8)));
+    if (length % 2 == 0) {
+      size_t complete = 0;
+      while (complete + 1 < boundaries.size() && boundaries[complete + 1] <= length)
+        complete++;
+      if (length - boundaries[complete] < 8) {
+        std::string before;
+        for (size_t k = 0; k < complete; k++)
+          before += chunks[k];
+        cut.reads_as = Form(before, type);
+      }
+    }
+    cuts.push_back(cut);
+  }
+  return cuts;
+}
+
 // A zero-terminated text, padded to an even length as names are.
 inline std::string Name(const std::string &text) {
   std::string name = text + '\0';

@@ -248,14 +248,7 @@ TEST(StudioAnimationCapture, TheCameraRollTurnsThePictureThroughTheFilesOwnCamer
                          "LightColor front \"1 1 1\"\n"
                          "LightIntensity front 1\n"
                          "IncludeScene roll.3ds\n");
-  demo.Write("k-vale.dem", "DEMO\n"
-                           "AddObject gl GL_RENDERER\n"
-                           "AddObject gl roll SCENE roll.scn\n"
-                           "AddEvent gl roll show PLAY\n"
-                           "Wait 4.05\n");
-  demo.Pack();
-  demo.arguments = "--capture out --fps 10";
-  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  player_result_c result = demo.CaptureScene("roll.scn", "4.05");
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   // Frame 1 is the file's frame 3, about 2 degrees of roll; frame 40 its frame 120, the last key,
   // 77 degrees. The cube stands level at first, so its picture spreads wider than high; rolled
@@ -293,14 +286,7 @@ TEST(StudioAnimationCapture, TheRotatingCubeTurnsBeforeASceneFilesCamera) {
                          "LightColor front \"1 1 1\"\n"
                          "LightIntensity front 1\n"
                          "IncludeScene cube.3ds\n");
-  demo.Write("k-vale.dem", "DEMO\n"
-                           "AddObject gl GL_RENDERER\n"
-                           "AddObject gl cube SCENE cube.scn\n"
-                           "AddEvent gl cube show PLAY\n"
-                           "Wait 3.05\n");
-  demo.Pack();
-  demo.arguments = "--capture out --fps 10";
-  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  player_result_c result = demo.CaptureScene("cube.scn", "3.05");
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   // Frame 1 is the file's frame 3, frame 30 its frame 90, the middle key: the cube has turned
   // by more than half a radian, so much of the picture has changed.

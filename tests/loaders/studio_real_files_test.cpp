@@ -207,14 +207,7 @@ TEST_F(studio_real_files_f, ACapturedFrameShowsTheCubesPicture) {
                          "LightColor front \"1 1 1\"\n"
                          "LightIntensity front 1\n"
                          "IncludeScene cube.3ds\n");
-  demo.Write("k-vale.dem", "DEMO\n"
-                           "AddObject gl GL_RENDERER\n"
-                           "AddObject gl cube SCENE cube.scn\n"
-                           "AddEvent gl cube show PLAY\n"
-                           "Wait 0.2\n");
-  demo.Pack();
-  demo.arguments = "--capture out --fps 10";
-  player_result_c result = demo.Run("XDG_CONFIG_HOME='" + demo.Path("config") + "'");
+  player_result_c result = demo.CaptureScene("cube.scn", "0.2");
   ASSERT_EQ(result.exit_code, 0) << result.errors;
   const std::string frame = ReadFileBytes(demo.Path("out/000001.png"));
   ASSERT_FALSE(frame.empty());

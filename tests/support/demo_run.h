@@ -88,6 +88,16 @@ public:
     return Run(environment, driver);
   }
 
+  // Shows the one scene file from the start for the seconds given (as the script writes them),
+  // captured at 10 frames a second into out/ with a settings folder of its own: out/000000.png is
+  // the scene at 0 s, out/000001.png at 0.1 s.
+  player_result_c CaptureScene(const std::string &scene_file, const std::string &seconds) {
+    const std::string script = "DEMO\nAddObject gl GL_RENDERER\nAddObject gl scene SCENE " +
+                               scene_file + "\nAddEvent gl scene show PLAY\nWait " + seconds + "\n";
+    arguments = "--capture out --fps 10";
+    return Play(script, "XDG_CONFIG_HOME='" + Path("config") + "'");
+  }
+
   // Runs the player in the scratch directory on an X server of its own, which picks a free
   // display number itself. environment is put before the player's command line; driver is a
   // shell command run beside the player, with $PLAYER set to its process id (for example to send
