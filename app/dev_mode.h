@@ -10,6 +10,7 @@
 #include "platform/file_watch.h"
 #include "platform/gl_context.h"
 #include "platform/text_overlay.h"
+#include "platform/wave_output.h"
 #include "timeline/demo.h"
 
 class content_folder_c;
@@ -41,10 +42,11 @@ void RunDevMode(const char *title, const dev_options_c &options);
 // it would play, each reload reading and preparing again only the files that changed.
 //
 // The window and its OpenGL context stay the same across seeks and reloads (a new timeline takes
-// the context the last one left, as long as it asks for the same pixel format). The files are
-// watched: a short while (reload_delay_ms) after the last change to the content folder, or to
-// k-vale.zar, the session reloads by itself (Poll). A fatal error also shows over the frames,
-// in the overlay, until the next reload that succeeds.
+// the context the last one left, as long as it asks for the same pixel format), and so does the
+// sound device (closing one waits for its buffer to drain). The files are watched: a short
+// while (reload_delay_ms) after the last change to the content folder, or to k-vale.zar, the
+// session reloads by itself (Poll). A fatal error also shows over the frames, in the overlay,
+// until the next reload that succeeds.
 //
 // No fatal error of the demo ends the session: whether met at the first load, in a tick, a seek
 // or a reload, it is reported through the error channel and the session holds (nothing ticks,
@@ -114,6 +116,7 @@ private:
   window_c *window;
   const char *title;
   gl_context_keeper_c context;              // outlives every timeline of the session
+  sound_device_keeper_c sound_device;       // so does this
   std::unique_ptr<content_folder_c> folder; // null when playing k-vale.zar
   temporary_directory_c directory;          // the copies of the archive
   std::string current, previous;            // their names; the zar keeps its name by reference

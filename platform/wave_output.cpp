@@ -9,6 +9,27 @@
 #include "base/error.h"
 #include "platform/clock.h"
 
+namespace {
+
+sound_device_keeper_c *keeper = nullptr;
+
+} // namespace
+
+sound_device_keeper_c::sound_device_keeper_c() : outer(keeper) { keeper = this; }
+
+sound_device_keeper_c::~sound_device_keeper_c() {
+  keeper = const_cast<sound_device_keeper_c *>(outer);
+  Drop();
+}
+
+void sound_device_keeper_c::Drop() {
+  if (!device)
+    return;
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void wave_output_c::Pause(bool paused) {
   if (device)
     SDL_PauseAudioDevice(device, paused ? 1 : 0);
@@ -18,15 +39,41 @@ bool wave_output_c::IsPaused() const {
   return device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED;
 }
 
-bool wave_output_c::Open(int32_t rate, bool stereo, int32_t bits, int32_t block_length,
+bool wave_output_c::Open(int32_t sample_rate, bool stereo, int32_t bits, int32_t block_length,
                          int32_t block_count) {
   Close();
-  int channels = stereo ? 2 : 1;
+  rate = sample_rate;
+  channels = stereo ? 2 : 1;
   if (bits != 16 || rate <= 0 || block_length <= 0 || block_count <= 0 ||
       block_length > INT32_MAX / (channels * 2))
     return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+  if (keeper && keeper->device &&
+      (keeper->rate != rate || keeper->channels != channels ||
+       SDL_GetAudioDeviceStatus(keeper->device) == SDL_AUDIO_STOPPED))
+    keeper->Drop();
+  block_size = block_length * channels * 2;
+  block = new (std::nothrow) uint8_t[size_t(block_size)];
+  if (!block)
     return false;
+  blocks = block_count;
+  fill = 0;
+  submitted = 0;
+  queued_ends.clear();
+  wait_on_close = true;
+  if (keeper && keeper->device) {
+    // The kept device holds nothing of the stream before, and plays again.
+    device = keeper->device;
+    device_latency_ms = keeper->latency_ms;
+    keeper->device = 0;
+    SDL_ClearQueuedAudio(device);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    delete[] block;
+    block = nullptr;
+    return false;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = rate;
   wanted.format = AUDIO_S16SYS;
@@ -35,21 +82,13 @@ bool wave_output_c::Open(int32_t rate, bool stereo, int32_t bits, int32_t block_
   wanted.callback = nullptr; // queue mode: the program pushes, the device pulls
   SDL_AudioSpec obtained{};
   device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  block_size = block_length * channels * 2;
-  block = device ? new (std::nothrow) uint8_t[size_t(block_size)] : nullptr;
-  if (!block) {
-    if (device)
-      SDL_CloseAudioDevice(device);
-    device = 0;
+  if (!device) {
+    delete[] block;
+    block = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  blocks = block_count;
   device_latency_ms = int32_t(int64_t(obtained.samples) * 1000 / obtained.freq) + 1;
-  fill = 0;
-  submitted = 0;
-  queued_ends.clear();
-  wait_on_close = true;
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
@@ -124,10 +163,20 @@ void wave_output_c::Close() {
     if (!DeviceStopped())
       SleepMilliseconds(uint32_t(device_latency_ms));
   }
-  SDL_CloseAudioDevice(device);
+  if (keeper && !keeper->device) {
+    // Silenced at once; the keeper's audio subsystem reference is the stream's.
+    SDL_PauseAudioDevice(device, 1);
+    SDL_ClearQueuedAudio(device);
+    keeper->device = device;
+    keeper->rate = rate;
+    keeper->channels = channels;
+    keeper->latency_ms = device_latency_ms;
+  } else {
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   device = 0;
   delete[] block;
   block = nullptr;
   queued_ends.clear();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -31,7 +31,8 @@ public:
   // Whether the device holds its playback now.
   bool IsPaused() const;
   // Flushes, waits for the queue to play out unless waiting was switched off (polling every
-  // 50 ms), then stops and closes the device.
+  // 50 ms), then stops and closes the device, or hands it to the sound device keeper if one
+  // lives and holds no device yet.
   void Close();
 
   // Bytes handed to the device so far, and how many of them it has played.
@@ -41,12 +42,14 @@ public:
   int32_t GetBlockCount() const { return blocks; }
 
 private:
+  friend class sound_device_keeper_c;
   void Submit();
   void WaitForFreeBlock();
   void ForgetPlayedBlocks();
   bool DeviceStopped() const;
 
   uint32_t device = 0;
+  int32_t rate = 0, channels = 0;
   uint8_t *block = nullptr; // the block being filled
   int32_t block_size = 0;
   int32_t fill = 0;
@@ -55,4 +58,28 @@ private:
   uint64_t submitted = 0;
   std::deque<uint64_t> queued_ends; // end position of every block on the device, oldest first
   bool wait_on_close = true;
+};
+
+// Keeps the sound device open from one wave output stream to the next while it lives (the
+// author's window, whose demo and its music are built anew at every seek and reload): closing a
+// device makes the program wait until the device's own buffer has drained, about a quarter of a
+// second. A stream that closes hands its device over, silenced and held; the next stream opened
+// at the same rate and channel count takes it back, emptied, and plays on it. A stream that
+// wants another format closes the kept device first. The kept device is closed with the keeper,
+// which must outlive the streams.
+class sound_device_keeper_c {
+public:
+  sound_device_keeper_c();
+  sound_device_keeper_c(const sound_device_keeper_c &) = delete;
+  sound_device_keeper_c &operator=(const sound_device_keeper_c &) = delete;
+  ~sound_device_keeper_c();
+
+private:
+  friend class wave_output_c;
+  // Closes the kept device, if any.
+  void Drop();
+
+  const sound_device_keeper_c *outer;
+  uint32_t device = 0;
+  int32_t rate = 0, channels = 0, latency_ms = 0;
 };

@@ -510,8 +510,9 @@ TEST_F(dev_session_f, TheSampleDemoSeeksAndReloadsQuickly) {
     const double reload_ms = since(start);
     EXPECT_EQ(frame.count, frames + 1);
     EXPECT_FALSE(session.HasFailed()) << errors;
-    std::printf("%s: seek into the last scene %.0f ms, save to new frame %.0f ms\n",
-                folder ? "folder" : "archive", seek_ms, reload_ms);
+    std::printf("%s: seek into the last scene %.0f ms, save to new frame %.0f ms and the %u ms "
+                "the files must stay unchanged\n",
+                folder ? "folder" : "archive", seek_ms, reload_ms, dev_session_c::reload_delay_ms);
     EXPECT_LT(seek_ms, 5000.0);
     EXPECT_LT(reload_ms, 5000.0);
   }

@@ -85,6 +85,8 @@ protected:
       if (chdir(dir.c_str()) != 0)
         _exit(127);
       setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+      // Without a runtime folder, a library now and then says so on standard error.
+      setenv("XDG_RUNTIME_DIR", (dir + "/oskvar").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
