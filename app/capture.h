@@ -15,7 +15,7 @@
 // "K-Vale" and the directory as item.
 class capture_c : public recording_c {
 public:
-  // threads: the encoders (0 for one per core beyond the demo's).
+  // threads: the encoders (0 for one per core).
   capture_c(const char *directory, int32_t frames_per_second, int32_t threads = 0);
 
   // Writes the frames still being encoded, also when the demo ended in an error; a failure to

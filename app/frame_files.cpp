@@ -8,8 +8,10 @@
 #include "image/png_encoder.h"
 
 frame_files_c::frame_files_c(int32_t threads) {
+  // One encoder a core: the caller mostly waits for OpenGL to draw and read back a frame, and
+  // on the sample demo (2 cores, software OpenGL) two encoders captured 8% faster than one.
   if (threads <= 0)
-    threads = std::max(1, int32_t(std::thread::hardware_concurrency()) - 1);
+    threads = std::max(1, int32_t(std::thread::hardware_concurrency()));
   // Two frames an encoder: one being encoded, one waiting, so that no encoder idles while the
   // caller writes a file.
   limit = size_t(threads) * 2;

@@ -21,7 +21,7 @@
 // frame before it is a complete file, and a file that could not be written whole is removed.
 class frame_files_c {
 public:
-  // threads encoders; 0 for one per core beyond the caller's, at least one.
+  // threads encoders; 0 for one per core.
   explicit frame_files_c(int32_t threads = 0);
   frame_files_c(const frame_files_c &) = delete;
   frame_files_c &operator=(const frame_files_c &) = delete;

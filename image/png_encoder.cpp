@@ -1,16 +1,17 @@
-// PNG encoding through libpng, into memory.
-//
-// As in the decoder, libpng's error callback jumps back to the setjmp in EncodePng, which cleans
-// up and raises the fatal error there, so no C++ exception ever unwinds through the library.
+// PNG encoding into memory. The rows go through the "up" filter and are compressed in one piece
+// by libdeflate; the file is the signature, an IHDR chunk, the compressed rows in IDAT chunks and
+// an IEND chunk. On frames of the sample demo (1024 x 768) libdeflate's fastest level encodes in
+// about 60% of the time zlib's fastest level with run-length matching takes, into files 15%
+// smaller; of the filters, "up" gives the smallest files at the same speed as none or "sub".
 
 #include "image/png_encoder.h"
 
-#include <csetjmp>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "base/error.h"
 #include "image/image.h"
@@ -18,92 +19,118 @@
 namespace {
 
 const char *module = "IMAGE";
+const int compression_level = 1;
+const size_t idat_size = size_t(1) << 20; // the compressed rows are split into chunks of this
 
-// What the callbacks and the error path share; libpng holds its address.
-struct png_writer_c {
-  std::vector<uint8_t> *out;
-  char message[256];
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  png_bytep *rows = nullptr;
-  png_bytep line = nullptr; // one row of colour and alpha
+// Appends a chunk: its length, type and data, and the CRC of type and data.
+void AppendChunk(std::vector<uint8_t> &png, const char *type, const uint8_t *data, size_t size) {
+  const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
+                             uint8_t(size)};
+  png.insert(png.end(), length, length + 4);
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data, data + size);
+  const uint32_t crc = libdeflate_crc32(0, png.data() + start, size + 4);
+  const uint8_t crc_bytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8),
+                                uint8_t(crc)};
+  png.insert(png.end(), crc_bytes, crc_bytes + 4);
+}
+
+// One row of the file, unfiltered: each pixel's channels red first (or grey), then its alpha if
+// there is an alpha image; the fourth byte of a 32-bit pixel is dropped.
+void ComposeRow(const image_c &image, const image_c *alpha, int32_t y, uint8_t *line) {
+  const uint8_t *pixel = image.pixels + int64_t(y) * image.RowSize();
+  const uint8_t *opacity = alpha ? alpha->pixels + int64_t(y) * alpha->RowSize() : nullptr;
+  const int32_t bytes = image.BytesPerPixel();
+  const bool blue_first = image.depth > 8; // positive depths are blue first
+  for (int32_t x = 0; x < image.width; x++, pixel += bytes) {
+    if (bytes == 1) {
+      *line++ = pixel[0];
+    } else if (blue_first) {
+      *line++ = pixel[2];
+      *line++ = pixel[1];
+      *line++ = pixel[0];
+    } else {
+      *line++ = pixel[0];
+      *line++ = pixel[1];
+      *line++ = pixel[2];
+    }
+    if (opacity)
+      *line++ = opacity[x];
+  }
+}
+
+struct compressor_deleter_c {
+  void operator()(libdeflate_compressor *compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
 };
 
-void OnError(png_structp png, png_const_charp text) {
-  auto &writer = *static_cast<png_writer_c *>(png_get_error_ptr(png));
-  std::strncpy(writer.message, text ? text : "", sizeof writer.message - 1);
-  writer.message[sizeof writer.message - 1] = 0;
-  png_longjmp(png, 1);
-}
+void Encode(const image_c &image, const image_c *alpha, std::vector<uint8_t> &png) {
+  const bool grey = image.depth == 8;
+  const size_t channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
+  const size_t row = size_t(image.width) * channels;
+  const size_t height = size_t(image.height);
+  // Grey, and colour red first without alpha, are filtered straight from the image's rows.
+  const bool as_stored = !alpha && (grey || image.depth == -24);
 
-// Encoding our own pixels raises no warning worth showing.
-void OnWarning(png_structp, png_const_charp) {}
-
-void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
-  auto &writer = *static_cast<png_writer_c *>(png_get_io_ptr(png));
-  bool failed = false;
-  try {
-    writer.out->insert(writer.out->end(), data, data + count);
-  } catch (...) {
-    failed = true;
-  }
-  if (failed)
-    png_error(png, "Out of memory!");
-}
-
-void FlushMemory(png_structp) {}
-
-// One row of the file with alpha: each pixel's colour bytes in the image's order, then its alpha.
-void ComposeRow(const image_c &image, const image_c &alpha, int32_t y, png_bytep line) {
-  const uint8_t *colour = image.pixels + int64_t(y) * image.RowSize();
-  const uint8_t *opacity = alpha.pixels + int64_t(y) * alpha.RowSize();
-  int32_t bytes = image.BytesPerPixel();
-  int32_t colours = bytes == 1 ? 1 : 3;
-  for (int32_t x = 0; x < image.width; x++, colour += bytes) {
-    for (int32_t c = 0; c < colours; c++)
-      *line++ = colour[c];
-    *line++ = opacity[x];
-  }
-}
-
-// The encoding steps between the setjmp and the clean-up; any libpng error jumps out of them.
-void WriteImage(png_writer_c &writer, const image_c &image, const image_c *alpha) {
-  png_structp png = writer.png;
-  png_infop info = writer.info;
-  png_set_write_fn(png, &writer, WriteToMemory, FlushMemory);
-  bool grey = image.depth == 8;
-  int colour_type = grey ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
-                         : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, colour_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Captures write many frames: of the settings measured on the sample demo's frames (1024 x
-  // 768), the "up" filter with zlib's fastest level and run-length matching encodes in about
-  // 40% of the time of libpng's adaptive filters at that level, into files 5% smaller.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_compression_strategy(png, Z_RLE);
-  png_write_info(png, info);
-  if (image.depth > 8)
-    png_set_bgr(png); // positive depths are blue first
-  if (alpha) {
-    writer.line = new (std::nothrow) png_byte[size_t(image.width) * (grey ? 2 : 4) + 1];
-    if (!writer.line)
-      png_error(png, "Out of memory!");
-    for (int32_t y = 0; y < image.height; y++) {
-      ComposeRow(image, *alpha, y, writer.line);
-      png_write_row(png, writer.line);
+  // Each row behind its filter byte; the first row's "up" neighbour is zero.
+  const size_t filtered_size = height * (row + 1);
+  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
+  std::unique_ptr<uint8_t[]> lines(new uint8_t[as_stored ? 0 : 2 * row]);
+  const uint8_t *above = nullptr;
+  for (size_t y = 0; y < height; y++) {
+    const uint8_t *line = image.pixels + int64_t(y) * image.RowSize();
+    if (!as_stored) {
+      uint8_t *composed = lines.get() + (y % 2) * row;
+      ComposeRow(image, alpha, int32_t(y), composed);
+      line = composed;
     }
-  } else {
-    if (image.depth == 32 || image.depth == -32)
-      png_set_filler(png, 0, PNG_FILLER_AFTER); // the fourth byte is dropped
-    writer.rows = new (std::nothrow) png_bytep[image.height > 0 ? image.height : 1];
-    if (!writer.rows)
-      png_error(png, "Out of memory!");
-    for (int32_t y = 0; y < image.height; y++)
-      writer.rows[y] = image.pixels + int64_t(y) * image.RowSize();
-    png_write_image(png, writer.rows);
+    uint8_t *out = filtered.get() + y * (row + 1);
+    *out++ = 2; // up
+    if (above)
+      for (size_t x = 0; x < row; x++)
+        out[x] = uint8_t(line[x] - above[x]);
+    else
+      std::memcpy(out, line, row);
+    above = line;
   }
-  png_write_end(png, nullptr);
+
+  std::unique_ptr<libdeflate_compressor, compressor_deleter_c> compressor(
+      libdeflate_alloc_compressor(compression_level));
+  if (!compressor)
+    throw std::bad_alloc();
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filtered_size);
+  std::unique_ptr<uint8_t[]> compressed(new uint8_t[bound]);
+  const size_t compressed_size = libdeflate_zlib_compress(compressor.get(), filtered.get(),
+                                                          filtered_size, compressed.get(), bound);
+  if (compressed_size == 0) // the bound is always enough; this only guards against a broken one
+    throw std::bad_alloc();
+  filtered.reset();
+
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const uint32_t width = uint32_t(image.width), rows = uint32_t(image.height);
+  const uint8_t colour_type = grey ? (alpha ? 4 : 0) : (alpha ? 6 : 2);
+  const uint8_t header[13] = {uint8_t(width >> 24),
+                              uint8_t(width >> 16),
+                              uint8_t(width >> 8),
+                              uint8_t(width),
+                              uint8_t(rows >> 24),
+                              uint8_t(rows >> 16),
+                              uint8_t(rows >> 8),
+                              uint8_t(rows),
+                              8, // bits a channel
+                              colour_type,
+                              0,  // deflate
+                              0,  // adaptive filtering
+                              0}; // no interlacing
+  png.reserve(sizeof signature + 25 + compressed_size + (compressed_size / idat_size + 1) * 12 +
+              12);
+  png.insert(png.end(), signature, signature + sizeof signature);
+  AppendChunk(png, "IHDR", header, sizeof header);
+  for (size_t at = 0; at < compressed_size; at += idat_size)
+    AppendChunk(png, "IDAT", compressed.get() + at, std::min(idat_size, compressed_size - at));
+  AppendChunk(png, "IEND", nullptr, 0);
 }
 
 } // namespace
@@ -116,26 +143,16 @@ void EncodePng(const image_c &image, const char *name, std::vector<uint8_t> &png
     FatalError(module, name, "Unsupported color depth!");
   if (alpha && (alpha->depth != 8 || alpha->width != image.width || alpha->height != image.height))
     FatalError(module, name, "Inconsistent color depth!");
-  png_writer_c writer;
-  writer.out = &png;
-  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, OnError, OnWarning);
-  if (writer.png)
-    writer.info = png_create_info_struct(writer.png);
-  if (!writer.info) {
-    png_destroy_write_struct(writer.png ? &writer.png : nullptr, nullptr);
+  if (image.width <= 0 || image.height <= 0)
+    FatalError(module, name, "Incorrect image size!");
+  bool out_of_memory = false;
+  try {
+    Encode(image, alpha, png);
+  } catch (const std::bad_alloc &) {
+    out_of_memory = true;
+  }
+  if (out_of_memory) {
+    png.clear();
     FatalError(module, name, "Out of memory!");
   }
-
-  if (setjmp(png_jmpbuf(writer.png)) == 0) {
-    WriteImage(writer, image, alpha);
-    png_destroy_write_struct(&writer.png, &writer.info);
-    delete[] writer.rows;
-    delete[] writer.line;
-    return;
-  }
-  png_destroy_write_struct(&writer.png, &writer.info);
-  delete[] writer.rows;
-  delete[] writer.line;
-  png.clear();
-  FatalError(module, name, writer.message);
 }

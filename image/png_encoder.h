@@ -11,6 +11,7 @@ class image_c;
 // grey with alpha, or RGB with alpha. The file holds nothing but the pixels (no time stamp,
 // fixed compression settings), so the same pixels always give the same bytes. Errors are fatal
 // with module "IMAGE" and the given name: "Unsupported color depth!" for other depths,
-// "Inconsistent color depth!" for an alpha image that does not fit, libpng's message otherwise.
+// "Inconsistent color depth!" for an alpha image that does not fit, "Incorrect image size!" for
+// an image without pixels, "Out of memory!".
 void EncodePng(const image_c &image, const char *name, std::vector<uint8_t> &png,
                const image_c *alpha = nullptr);

@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine links
-  libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libsdl2-dev libmpg123-dev zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev
   # the glTF parser, compiled from its header with its JSON library
   libtinygltf-dev nlohmann-json3-dev
