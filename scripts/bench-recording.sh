@@ -32,6 +32,7 @@ for player in "${players[@]}"; do
   rm -rf "$work/out" "$work/out.mp4"
   capture=$(seconds record "$player" --capture out --fps 60)
   frames=$(ls "$work/out" | grep -c '\.png$')
+  megabytes=$(du -sm "$work/out" | cut -f1)
   video=$(seconds record "$player" --video out.mp4 --fps 60)
   # ffmpeg alone: the captured frames as raw RGB (not timed), encoded as the player has them.
   ffmpeg -v error -y -framerate 60 -i "$work/out/%06d.png" -f rawvideo -pix_fmt rgb24 \
@@ -42,10 +43,10 @@ for player in "${players[@]}"; do
     -i "$work/frames.rgb" -pix_fmt yuv420p "$work/alone.mp4")
   rm -f "$work/frames.rgb"
   awk -v player="$player" -v frames="$frames" -v size="$size" -v capture="$capture" \
-    -v video="$video" -v alone="$alone" 'BEGIN {
+    -v mb="$megabytes" -v video="$video" -v alone="$alone" 'BEGIN {
       length_ = frames / 60
       printf "%s\n  demo %.1f s (%d frames of %s)\n", player, length_, frames, size
-      printf "  --capture %.1f s: %.2fx real time\n", capture, length_ / capture
+      printf "  --capture %.1f s: %.2fx real time, %d MB\n", capture, length_ / capture, mb
       printf "  --video %.1f s, ffmpeg alone %.1f s: %.2fx ffmpeg alone\n", video, alone, video / alone
     }'
 done
