@@ -42,7 +42,6 @@ public:
   int32_t GetBlockCount() const { return blocks; }
 
 private:
-  friend class sound_device_keeper_c;
   void Submit();
   void WaitForFreeBlock();
   void ForgetPlayedBlocks();
