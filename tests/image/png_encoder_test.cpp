@@ -83,6 +83,32 @@ TEST(PngEncoder, AnAlphaImageBecomesTheAlphaChannel) {
   }
 }
 
+// Pixels that do not compress make more than one data chunk; the file still decodes whole.
+TEST(PngEncoder, APictureOfNoiseSpansSeveralDataChunks) {
+  image_c image;
+  image.Create(1024, 512, -24, 0);
+  uint32_t state = 12345;
+  for (int32_t i = 0; i < image.RowSize() * image.height; i++) {
+    state = state * 1664525u + 1013904223u;
+    image.pixels[i] = uint8_t(state >> 24);
+  }
+  std::vector<uint8_t> png;
+  EncodePng(image, "noise.png", png);
+  int chunks = 0;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length =
+        size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    chunks += std::memcmp(&png[at + 4], "IDAT", 4) == 0;
+    at += length + 12;
+  }
+  EXPECT_GE(chunks, 2);
+  image_c decoded;
+  DecodePng(decoded, "noise.png", png.data(), int32_t(png.size()), -24);
+  ASSERT_EQ(decoded.width, 1024);
+  ASSERT_EQ(decoded.height, 512);
+  EXPECT_EQ(std::memcmp(decoded.pixels, image.pixels, size_t(image.RowSize()) * 512), 0);
+}
+
 TEST(PngEncoder, SamePixelsGiveTheSameBytes) {
   image_c image;
   FillPattern(image, 64, 48, -24, 0);
