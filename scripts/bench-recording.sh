@@ -8,7 +8,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 shift
-players=("$@")
+players=()
+for player in "$@"; do players+=("$(realpath "$player")"); done
 [ ${#players[@]} -gt 0 ] || players=("$build/k-vale")
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
