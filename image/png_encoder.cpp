@@ -21,19 +21,21 @@ namespace {
 const char *module = "IMAGE";
 const int compression_level = 1;
 const size_t idat_size = size_t(1) << 20; // the compressed rows are split into chunks of this
+const uint8_t up_filter = 2;              // each byte less the one above it
+
+// Appends the number as PNG stores numbers: four bytes, the most significant first.
+void AppendNumber(std::vector<uint8_t> &bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(uint8_t(value >> shift));
+}
 
 // Appends a chunk: its length, type and data, and the CRC of type and data.
 void AppendChunk(std::vector<uint8_t> &png, const char *type, const uint8_t *data, size_t size) {
-  const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
-                             uint8_t(size)};
-  png.insert(png.end(), length, length + 4);
+  AppendNumber(png, uint32_t(size));
   const size_t start = png.size();
   png.insert(png.end(), type, type + 4);
   png.insert(png.end(), data, data + size);
-  const uint32_t crc = libdeflate_crc32(0, png.data() + start, size + 4);
-  const uint8_t crc_bytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8),
-                                uint8_t(crc)};
-  png.insert(png.end(), crc_bytes, crc_bytes + 4);
+  AppendNumber(png, libdeflate_crc32(0, png.data() + start, size + 4));
 }
 
 // One row of the file, unfiltered: each pixel's channels red first (or grey), then its alpha if
@@ -87,7 +89,7 @@ void Encode(const image_c &image, const image_c *alpha, std::vector<uint8_t> &pn
       line = composed;
     }
     uint8_t *out = filtered.get() + y * (row + 1);
-    *out++ = 2; // up
+    *out++ = up_filter;
     if (above)
       for (size_t x = 0; x < row; x++)
         out[x] = uint8_t(line[x] - above[x]);
@@ -109,25 +111,16 @@ void Encode(const image_c &image, const image_c *alpha, std::vector<uint8_t> &pn
   filtered.reset();
 
   const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const uint32_t width = uint32_t(image.width), rows = uint32_t(image.height);
+  std::vector<uint8_t> header;
+  AppendNumber(header, uint32_t(image.width));
+  AppendNumber(header, uint32_t(image.height));
   const uint8_t colour_type = grey ? (alpha ? 4 : 0) : (alpha ? 6 : 2);
-  const uint8_t header[13] = {uint8_t(width >> 24),
-                              uint8_t(width >> 16),
-                              uint8_t(width >> 8),
-                              uint8_t(width),
-                              uint8_t(rows >> 24),
-                              uint8_t(rows >> 16),
-                              uint8_t(rows >> 8),
-                              uint8_t(rows),
-                              8, // bits a channel
-                              colour_type,
-                              0,  // deflate
-                              0,  // adaptive filtering
-                              0}; // no interlacing
+  // 8 bits a channel, the colour type, deflate, adaptive filtering, no interlacing.
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});
   png.reserve(sizeof signature + 25 + compressed_size + (compressed_size / idat_size + 1) * 12 +
               12);
   png.insert(png.end(), signature, signature + sizeof signature);
-  AppendChunk(png, "IHDR", header, sizeof header);
+  AppendChunk(png, "IHDR", header.data(), header.size());
   for (size_t at = 0; at < compressed_size; at += idat_size)
     AppendChunk(png, "IDAT", compressed.get() + at, std::min(idat_size, compressed_size - at));
   AppendChunk(png, "IEND", nullptr, 0);
