@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "image/decoders.h"
 #include "image/image.h"
 #include "platform/clock.h"
 #include "tests/loaders/lwo_bytes.h"
+#include "tests/support/captured_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/music_files.h"
@@ -178,8 +178,7 @@ TEST_F(capture_f, EveryFrameShownIsWrittenAndTheSoundLastsAsLong) {
   }
   image_c image;
   const std::string &png = first[0].second;
-  DecodePng(image, "000000.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
+  DecodeFrame(png, image);
   EXPECT_EQ(image.width, 640); // the test display's size
   EXPECT_EQ(image.height, 480);
 
@@ -239,28 +238,10 @@ TEST(CaptureArguments, BadValuesAndCombinationsPrintTheUsage) {
     expect_usage(arguments);
 }
 
-// A captured frame, decoded (RGB, rows from the top).
-void Decode(const std::string &png, image_c &image) {
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
-}
-
-const uint8_t *PixelOf(const image_c &image, int x, int y) {
-  return image.pixels + int64_t(y) * image.RowSize() + 3 * x;
-}
-
-// The colour of a pixel of a captured frame, as 0xRRGGBB.
-uint32_t FramePixel(const std::string &png, int x, int y) {
-  image_c image;
-  Decode(png, image);
-  const uint8_t *pixel = PixelOf(image, x, y);
-  return (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | pixel[2];
-}
-
 // The brightest channel of a frame.
 int Brightest(const std::string &png) {
   image_c image;
-  Decode(png, image);
+  DecodeFrame(png, image);
   int brightest = 0;
   for (int y = 0; y < image.height; y++)
     for (int x = 0; x < image.width; x++)
@@ -272,7 +253,7 @@ int Brightest(const std::string &png) {
 // The pixels of a frame's rows [top, bottom) that are not black.
 int LitPixels(const std::string &png, int top, int bottom) {
   image_c image;
-  Decode(png, image);
+  DecodeFrame(png, image);
   int lit = 0;
   for (int y = top; y < bottom; y++)
     for (int x = 0; x < image.width; x++) {

@@ -17,13 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/gltf_animation.h"
 #include "loaders/open_item.h"
 #include "render/headless_renderer.h"
 #include "scene/mesh.h"
 #include "scene/scene.h"
+#include "tests/support/captured_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/fatal_error.h"
 #include "tests/support/file_bytes.h"
@@ -773,14 +773,6 @@ TEST(gltf_real_files, TheMorphCubeMorphsWithItsWeights) {
   }
 }
 
-// The colour of a pixel of a captured frame, as r, g, b.
-void FramePixel(const std::string &png, int x, int y, uint8_t *rgb) {
-  image_c image;
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
-  std::memcpy(rgb, image.pixels + int64_t(y) * image.RowSize() + 3 * x, 3);
-}
-
 TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   demo_run_c demo;
   demo.Write("box.glb", ReadFileBytes(fixtures + "BoxTextured-glTF-Binary/BoxTextured.glb"));
@@ -809,8 +801,8 @@ TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    uint8_t rgb[3];
-    FramePixel(frame, c.x, c.y, rgb);
+    const uint32_t color = FramePixel(frame, c.x, c.y);
+    const uint8_t rgb[3] = {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)};
     EXPECT_TRUE(c.expected(rgb[0], rgb[1], rgb[2]))
         << int(rgb[0]) << ' ' << int(rgb[1]) << ' ' << int(rgb[2]);
   }
@@ -819,13 +811,12 @@ TEST(gltf_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
 // The mean column of the lit pixels of a captured frame; -1 when none is lit.
 double LitColumn(const std::string &png) {
   image_c image;
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
+  DecodeFrame(png, image);
   double sum = 0;
   int count = 0;
   for (int y = 0; y < image.height; y++)
     for (int x = 0; x < image.width; x++) {
-      const uint8_t *p = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+      const uint8_t *p = PixelOf(image, x, y);
       if (p[0] + p[1] + p[2] > 300) {
         sum += x;
         count++;

@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "files/fshell.h"
-#include "image/decoders.h"
-#include "image/image.h"
 #include "loaders/loadlwo2.h"
 #include "loaders/open_item.h"
 #include "render/headless_renderer.h"
 #include "scene/scene.h"
 #include "tests/loaders/lwo2_bytes.h"
+#include "tests/support/captured_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/memory_files.h"
@@ -191,14 +190,6 @@ TEST(lwo2_real_files, LightWaveScenesLoadAndPlayTheirCube) {
   }
 }
 
-// The colour of a pixel of a captured frame, as r, g, b.
-void FramePixel(const std::string &png, int x, int y, uint8_t *rgb) {
-  image_c image;
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
-  std::memcpy(rgb, image.pixels + int64_t(y) * image.RowSize() + 3 * x, 3);
-}
-
 TEST(lwo2_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   demo_run_c demo;
   demo.Write("boxuv.lwo", ReadFileBytes(fixtures + "boxuv.lwo"));
@@ -224,8 +215,8 @@ TEST(lwo2_real_files, ACapturedFrameShowsTheBoxsPictureTheRightWayRound) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    uint8_t rgb[3];
-    FramePixel(frame, c.x, c.y, rgb);
+    const uint32_t color = FramePixel(frame, c.x, c.y);
+    const uint8_t rgb[3] = {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)};
     const int low = std::min({rgb[0], rgb[1], rgb[2]}), high = std::max({rgb[0], rgb[1], rgb[2]});
     EXPECT_TRUE(c.white ? low > 180 : high < 60)
         << int(rgb[0]) << ' ' << int(rgb[1]) << ' ' << int(rgb[2]);

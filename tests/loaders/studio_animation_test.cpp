@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "image/decoders.h"
 #include "image/image.h"
 #include "loaders/open_item.h"
 #include "scene/quaternion.h"
 #include "scene/scene.h"
 #include "tests/loaders/studio_bytes.h"
+#include "tests/support/captured_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/memory_files.h"
@@ -227,15 +227,10 @@ int64_t LitPixels(const image_c &image, int x0, int x1, int y0, int y1) {
   int64_t lit = 0;
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++) {
-      const uint8_t *p = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+      const uint8_t *p = PixelOf(image, x, y);
       lit += (p[0] | p[1] | p[2]) != 0;
     }
   return lit;
-}
-
-void Frame(const std::string &png, image_c &image) {
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
 }
 
 TEST(StudioAnimationCapture, TheCameraRollTurnsThePictureThroughTheFilesOwnCamera) {
@@ -254,14 +249,14 @@ TEST(StudioAnimationCapture, TheCameraRollTurnsThePictureThroughTheFilesOwnCamer
   // 77 degrees. The cube stands level at first, so its picture spreads wider than high; rolled
   // by 77 degrees it is higher than wide.
   image_c first, rolled;
-  Frame(ReadFileBytes(demo.Path("out/000001.png")), first);
-  Frame(ReadFileBytes(demo.Path("out/000040.png")), rolled);
+  DecodeFrame(ReadFileBytes(demo.Path("out/000001.png")), first);
+  DecodeFrame(ReadFileBytes(demo.Path("out/000040.png")), rolled);
   ASSERT_TRUE(first.pixels && rolled.pixels);
   auto spread = [](const image_c &image, bool across) {
     int low = 1 << 30, high = -1;
     for (int y = 0; y < image.height; y++)
       for (int x = 0; x < image.width; x++) {
-        const uint8_t *p = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
+        const uint8_t *p = PixelOf(image, x, y);
         if ((p[0] | p[1] | p[2]) == 0)
           continue;
         low = std::min(low, across ? x : y);
@@ -291,8 +286,8 @@ TEST(StudioAnimationCapture, TheRotatingCubeTurnsBeforeASceneFilesCamera) {
   // Frame 1 is the file's frame 3, frame 30 its frame 90, the middle key: the cube has turned
   // by more than half a radian, so much of the picture has changed.
   image_c first, turned;
-  Frame(ReadFileBytes(demo.Path("out/000001.png")), first);
-  Frame(ReadFileBytes(demo.Path("out/000030.png")), turned);
+  DecodeFrame(ReadFileBytes(demo.Path("out/000001.png")), first);
+  DecodeFrame(ReadFileBytes(demo.Path("out/000030.png")), turned);
   ASSERT_TRUE(first.pixels && turned.pixels);
   ASSERT_EQ(first.RowSize() * first.height, turned.RowSize() * turned.height);
   int64_t changed = 0;

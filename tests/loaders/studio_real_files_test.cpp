@@ -15,9 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "image/decoders.h"
-#include "image/image.h"
 #include "tests/loaders/studio_bytes.h"
+#include "tests/support/captured_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/text_search.h"
@@ -182,15 +181,6 @@ TEST_F(studio_real_files_f, AMapOfAnotherSizeIsRefusedUntilAPowerOfTwoCopyTakesI
   demo.Pack();
   result = demo.Dump(textured);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-}
-
-// The colour of a pixel of a captured frame, as 0xRRGGBB.
-uint32_t FramePixel(const std::string &png, int x, int y) {
-  image_c image;
-  DecodePng(image, "frame.png", reinterpret_cast<const uint8_t *>(png.data()), int32_t(png.size()),
-            -24);
-  const uint8_t *pixel = image.pixels + int64_t(y) * image.RowSize() + 3 * x;
-  return (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | pixel[2];
 }
 
 TEST_F(studio_real_files_f, ACapturedFrameShowsTheCubesPicture) {
